@@ -1,0 +1,336 @@
+#include "settings/Hive.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+#include <sqlite3.h>
+
+namespace tintwork {
+
+namespace {
+
+constexpr int kBusyTimeoutMs = 5000;
+
+constexpr const char* kSchema = "CREATE TABLE IF NOT EXISTS hive_keys("
+                                "  path TEXT PRIMARY KEY COLLATE NOCASE) WITHOUT ROWID;"
+                                "CREATE TABLE IF NOT EXISTS hive_values("
+                                "  id INTEGER PRIMARY KEY,"
+                                "  key TEXT NOT NULL COLLATE NOCASE,"
+                                "  name TEXT NOT NULL COLLATE NOCASE,"
+                                "  type INTEGER NOT NULL,"
+                                "  data BLOB NOT NULL,"
+                                "  UNIQUE(key, name));"
+                                "CREATE TABLE IF NOT EXISTS hive_meta(k TEXT PRIMARY KEY, v);";
+
+// Paths below a key: compared without regard to case, the separator included.
+constexpr const char* kBelowCondition =
+    "(path = ?1 OR (length(path) > length(?1)"
+    " AND substr(path, 1, length(?1) + 1) = ?1 || '\\' COLLATE NOCASE))";
+
+[[noreturn]] void fail(sqlite3* db, const char* what) {
+    throw HiveError(std::string(what) + ": " + (db ? sqlite3_errmsg(db) : "no connection"));
+}
+
+// A prepared statement that finalizes itself.
+class Statement {
+public:
+    Statement(sqlite3* db, const char* sql) : db_(db) {
+        if (sqlite3_prepare_v2(db, sql, -1, &stmt_, nullptr) != SQLITE_OK)
+            fail(db, "prepare");
+    }
+    ~Statement() { sqlite3_finalize(stmt_); }
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+
+    Statement& bind(int i, const QString& text) {
+        const QByteArray utf8 = text.toUtf8();
+        sqlite3_bind_text(stmt_, i, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
+        return *this;
+    }
+    Statement& bind(int i, const QByteArray& blob) {
+        // An empty blob must stay a blob, not become NULL.
+        sqlite3_bind_blob(stmt_, i, blob.isEmpty() ? "" : blob.constData(), int(blob.size()),
+                          SQLITE_TRANSIENT);
+        return *this;
+    }
+    Statement& bind(int i, qint64 number) {
+        sqlite3_bind_int64(stmt_, i, number);
+        return *this;
+    }
+    // True while a row is available.
+    bool step() {
+        const int rc = sqlite3_step(stmt_);
+        if (rc == SQLITE_ROW)
+            return true;
+        if (rc != SQLITE_DONE)
+            fail(db_, "step");
+        return false;
+    }
+    QString text(int col) const {
+        return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt_, col)),
+                                 sqlite3_column_bytes(stmt_, col));
+    }
+    QByteArray blob(int col) const {
+        const void* p = sqlite3_column_blob(stmt_, col);
+        return QByteArray(static_cast<const char*>(p), sqlite3_column_bytes(stmt_, col));
+    }
+    qint64 integer(int col) const { return sqlite3_column_int64(stmt_, col); }
+    int changes() const { return sqlite3_changes(db_); }
+
+private:
+    sqlite3* db_;
+    sqlite3_stmt* stmt_ = nullptr;
+};
+
+sqlite3* openFile(const QString& path, int flags, int* rcOut = nullptr) {
+    sqlite3* db = nullptr;
+    const int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &db, flags, nullptr);
+    if (rcOut)
+        *rcOut = rc;
+    if (rc != SQLITE_OK) {
+        sqlite3_close(db);
+        return nullptr;
+    }
+    sqlite3_busy_timeout(db, kBusyTimeoutMs);
+    return db;
+}
+
+bool isCorruption(int rc) {
+    const int primary = rc & 0xff;
+    return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT;
+}
+
+} // namespace
+
+QString regTypeName(quint32 type) {
+    switch (type) {
+    case REG_NONE: return QStringLiteral("REG_NONE");
+    case REG_SZ: return QStringLiteral("REG_SZ");
+    case REG_EXPAND_SZ: return QStringLiteral("REG_EXPAND_SZ");
+    case REG_BINARY: return QStringLiteral("REG_BINARY");
+    case REG_DWORD: return QStringLiteral("REG_DWORD");
+    case REG_MULTI_SZ: return QStringLiteral("REG_MULTI_SZ");
+    default: return QStringLiteral("REG_TYPE_%1").arg(type);
+    }
+}
+
+std::optional<quint32> regTypeFromName(const QString& name) {
+    for (quint32 t : {REG_NONE, REG_SZ, REG_EXPAND_SZ, REG_BINARY, REG_DWORD, REG_MULTI_SZ})
+        if (name.compare(regTypeName(t), Qt::CaseInsensitive) == 0)
+            return t;
+    static const QString prefix = QStringLiteral("REG_TYPE_");
+    if (name.startsWith(prefix, Qt::CaseInsensitive)) {
+        bool ok = false;
+        const uint t = name.mid(prefix.size()).toUInt(&ok);
+        if (ok)
+            return t;
+    }
+    return std::nullopt;
+}
+
+QString normalizeKeyPath(const QString& key) {
+    return key.split(u'\\', Qt::SkipEmptyParts).join(u'\\');
+}
+
+Hive::Hive(QString filePath) : path_(std::move(filePath)) {}
+
+std::unique_ptr<Hive> Hive::inMemory() {
+    std::unique_ptr<Hive> hive(new Hive());
+    if (sqlite3_open(":memory:", &hive->memory_) != SQLITE_OK ||
+        sqlite3_exec(hive->memory_, kSchema, nullptr, nullptr, nullptr) != SQLITE_OK)
+        fail(hive->memory_, "memory hive");
+    return hive;
+}
+
+Hive::~Hive() {
+    if (memory_)
+        sqlite3_close(memory_);
+}
+
+QString Hive::defaultFilePath() {
+    const QString base = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    return base + QStringLiteral("/tintwork/hive.sqlite3");
+}
+
+Hive::Health Hive::check() const {
+    if (memory_)
+        return Health::Ok;
+    const QFileInfo info(path_);
+    if (!QDir().mkpath(info.absolutePath()))
+        return Health::Unwritable;
+    // A folder we cannot write keeps us from creating the file or its journal.
+    if (!QFileInfo(info.absolutePath()).isWritable())
+        return Health::Unwritable;
+
+    int rc = SQLITE_OK;
+    sqlite3* db = openFile(path_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, &rc);
+    if (!db)
+        return isCorruption(rc) ? Health::Corrupt : Health::Unwritable;
+    if (sqlite3_db_readonly(db, "main") == 1) {
+        sqlite3_close(db);
+        return Health::Unwritable;
+    }
+    Health health = Health::Ok;
+    sqlite3_stmt* stmt = nullptr;
+    rc = sqlite3_prepare_v2(db, "PRAGMA quick_check", -1, &stmt, nullptr);
+    if (rc == SQLITE_OK)
+        rc = sqlite3_step(stmt);
+    if (rc == SQLITE_ROW) {
+        const auto* result = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
+        if (!result || qstrcmp(result, "ok") != 0)
+            health = Health::Corrupt;
+    } else {
+        health = isCorruption(rc) ? Health::Corrupt : Health::Unwritable;
+    }
+    sqlite3_finalize(stmt);
+
+    if (health == Health::Ok) {
+        // A real write, so a full disk or a read-only file shows up here and not
+        // silently at the first save.
+        rc = sqlite3_exec(db,
+                          "BEGIN IMMEDIATE;"
+                          "CREATE TABLE IF NOT EXISTS hive_meta(k TEXT PRIMARY KEY, v);"
+                          "INSERT OR REPLACE INTO hive_meta VALUES('format', 1);"
+                          "COMMIT;",
+                          nullptr, nullptr, nullptr);
+        if (rc != SQLITE_OK) {
+            sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+            health = isCorruption(rc) ? Health::Corrupt : Health::Unwritable;
+        } else if (sqlite3_exec(db, kSchema, nullptr, nullptr, nullptr) != SQLITE_OK) {
+            health = Health::Corrupt;
+        }
+    }
+    sqlite3_close(db);
+    return health;
+}
+
+HiveSession::HiveSession(const Hive& hive, Mode mode) {
+    if (hive.memory_) {
+        db_ = hive.memory_;
+        ownsConnection_ = false;
+    } else if (mode == Read) {
+        // Reading a hive that does not exist yet finds nothing; it creates nothing.
+        if (!QFileInfo::exists(hive.path_))
+            return;
+        db_ = openFile(hive.path_, SQLITE_OPEN_READONLY);
+        if (!db_)
+            throw HiveError("cannot open " + hive.path_.toStdString());
+    } else {
+        QDir().mkpath(QFileInfo(hive.path_).absolutePath());
+        db_ = openFile(hive.path_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+        if (!db_)
+            throw HiveError("cannot open " + hive.path_.toStdString());
+    }
+    if (mode == Write) {
+        exec("BEGIN IMMEDIATE");
+        inTransaction_ = true;
+        exec(kSchema);
+    }
+}
+
+HiveSession::~HiveSession() {
+    if (db_ && inTransaction_)
+        sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    if (db_ && ownsConnection_)
+        sqlite3_close(db_);
+}
+
+void HiveSession::exec(const char* sql) {
+    if (sqlite3_exec(db_, sql, nullptr, nullptr, nullptr) != SQLITE_OK)
+        fail(db_, sql);
+}
+
+void HiveSession::commit() {
+    if (inTransaction_) {
+        exec("COMMIT");
+        inTransaction_ = false;
+    }
+}
+
+bool HiveSession::keyExists(const QString& key) {
+    if (!db_)
+        return false;
+    Statement st(db_, "SELECT 1 FROM hive_keys WHERE path = ?1");
+    return st.bind(1, normalizeKeyPath(key)).step();
+}
+
+void HiveSession::createKey(const QString& key) {
+    const QStringList parts = normalizeKeyPath(key).split(u'\\', Qt::SkipEmptyParts);
+    QString path;
+    for (const QString& part : parts) {
+        path = path.isEmpty() ? part : path + u'\\' + part;
+        Statement st(db_, "INSERT OR IGNORE INTO hive_keys(path) VALUES(?1)");
+        st.bind(1, path).step();
+    }
+}
+
+std::optional<RegValue> HiveSession::value(const QString& key, const QString& name) {
+    if (!db_)
+        return std::nullopt;
+    Statement st(db_, "SELECT type, data FROM hive_values WHERE key = ?1 AND name = ?2");
+    st.bind(1, normalizeKeyPath(key)).bind(2, name);
+    if (!st.step())
+        return std::nullopt;
+    return RegValue{quint32(st.integer(0)), st.blob(1)};
+}
+
+void HiveSession::setValue(const QString& key, const QString& name, const RegValue& value) {
+    Statement st(db_, "INSERT INTO hive_values(key, name, type, data) VALUES(?1, ?2, ?3, ?4)"
+                      " ON CONFLICT(key, name) DO UPDATE SET type = excluded.type,"
+                      " data = excluded.data");
+    st.bind(1, normalizeKeyPath(key)).bind(2, name).bind(3, qint64(value.type)).bind(4, value.data);
+    st.step();
+}
+
+bool HiveSession::deleteValue(const QString& key, const QString& name) {
+    Statement st(db_, "DELETE FROM hive_values WHERE key = ?1 AND name = ?2");
+    st.bind(1, normalizeKeyPath(key)).bind(2, name).step();
+    return st.changes() > 0;
+}
+
+bool HiveSession::deleteKey(const QString& key) {
+    const QString path = normalizeKeyPath(key);
+    {
+        Statement st(db_, (QByteArray("DELETE FROM hive_values WHERE ") +
+                           QByteArray(kBelowCondition).replace("path", "key"))
+                              .constData());
+        st.bind(1, path).step();
+    }
+    Statement st(db_, (QByteArray("DELETE FROM hive_keys WHERE ") + kBelowCondition).constData());
+    st.bind(1, path).step();
+    return st.changes() > 0;
+}
+
+QList<NamedValue> HiveSession::values(const QString& key) {
+    QList<NamedValue> result;
+    if (!db_)
+        return result;
+    Statement st(db_, "SELECT name, type, data FROM hive_values WHERE key = ?1 ORDER BY id");
+    st.bind(1, normalizeKeyPath(key));
+    while (st.step())
+        result.append({st.text(0), RegValue{quint32(st.integer(1)), st.blob(2)}});
+    return result;
+}
+
+QStringList HiveSession::keysBelow(const QString& key) {
+    QStringList result;
+    if (!db_)
+        return result;
+    const QString path = normalizeKeyPath(key);
+    if (path.isEmpty()) {
+        Statement st(db_, "SELECT path FROM hive_keys ORDER BY path COLLATE NOCASE");
+        while (st.step())
+            result.append(st.text(0));
+        return result;
+    }
+    Statement st(db_, (QByteArray("SELECT path FROM hive_keys WHERE ") + kBelowCondition +
+                       " ORDER BY path COLLATE NOCASE")
+                          .constData());
+    st.bind(1, path);
+    while (st.step())
+        result.append(st.text(0));
+    return result;
+}
+
+} // namespace tintwork

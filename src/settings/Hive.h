@@ -1,0 +1,117 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <optional>
+#include <stdexcept>
+
+struct sqlite3;
+
+namespace tintwork {
+
+// Value types as the registry numbers them.
+enum RegType : quint32 {
+    REG_NONE = 0,
+    REG_SZ = 1,
+    REG_EXPAND_SZ = 2,
+    REG_BINARY = 3,
+    REG_DWORD = 4,
+    REG_MULTI_SZ = 7,
+};
+
+QString regTypeName(quint32 type);
+std::optional<quint32> regTypeFromName(const QString& name);
+
+struct RegValue {
+    quint32 type = REG_SZ;
+    QByteArray data;
+    bool operator==(const RegValue&) const = default;
+};
+
+struct NamedValue {
+    QString name; // empty for the key's default value
+    RegValue value;
+};
+
+class HiveError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// A registry-shaped store below HKEY_LOCAL_MACHINE: keys with case-insensitive
+// backslash paths ("SOFTWARE\Tintwork"), each holding an optional default value
+// (empty name) and named values of a type and raw bytes.
+//
+// On disk it is one SQLite file. Nothing stays open between operations, so a
+// second running copy of the program sees each change at its next call.
+class Hive {
+public:
+    // A hive in the given file (created on first write).
+    explicit Hive(QString filePath);
+    // A hive that lives in memory for the life of this object.
+    static std::unique_ptr<Hive> inMemory();
+    ~Hive();
+    Hive(const Hive&) = delete;
+    Hive& operator=(const Hive&) = delete;
+
+    const QString& filePath() const { return path_; }
+    bool isInMemory() const { return memory_ != nullptr; }
+
+    // The hive file of this user's installation ($XDG_DATA_HOME/tintwork/...).
+    static QString defaultFilePath();
+
+    enum class Health { Ok, Corrupt, Unwritable };
+    // Opens the file for writing, creating it and its folder when missing,
+    // and checks its integrity. Changes nothing that exists.
+    Health check() const;
+
+private:
+    friend class HiveSession;
+    QString path_;
+    sqlite3* memory_ = nullptr;
+    Hive() = default;
+};
+
+// One connection to a hive for the length of one operation. A writing session
+// holds the write lock from the start (so two copies never deadlock on an
+// upgrade) and commits all its changes at once, or none of them.
+class HiveSession {
+public:
+    enum Mode { Read, Write };
+    HiveSession(const Hive& hive, Mode mode);
+    ~HiveSession();
+    HiveSession(const HiveSession&) = delete;
+    HiveSession& operator=(const HiveSession&) = delete;
+
+    void commit();
+
+    bool keyExists(const QString& key);
+    // Creates the key and every missing key above it.
+    void createKey(const QString& key);
+    std::optional<RegValue> value(const QString& key, const QString& name);
+    // Stores the value; the key must exist.
+    void setValue(const QString& key, const QString& name, const RegValue& value);
+    bool deleteValue(const QString& key, const QString& name);
+    // Deletes the key with everything below it.
+    bool deleteKey(const QString& key);
+    // The values of one key in the order they were first stored.
+    QList<NamedValue> values(const QString& key);
+    // The key itself (when it exists) and every key below it, parents first.
+    QStringList keysBelow(const QString& key);
+
+private:
+    sqlite3* db_ = nullptr;
+    bool ownsConnection_ = true;
+    bool inTransaction_ = false;
+
+    void exec(const char* sql);
+};
+
+// "SOFTWARE\\Tintwork\\" style path with no leading, trailing or doubled separators.
+QString normalizeKeyPath(const QString& key);
+
+} // namespace tintwork

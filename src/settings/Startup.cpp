@@ -1,0 +1,131 @@
+#include "settings/Startup.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLocale>
+#include <QRegularExpression>
+
+#include <chrono>
+#include <cmath>
+#include <random>
+
+namespace tintwork {
+
+GroupDraw clockSeededDraw() {
+    const auto seed = std::chrono::system_clock::now().time_since_epoch().count();
+    auto engine = std::make_shared<std::mt19937>(static_cast<std::mt19937::result_type>(seed));
+    return [engine] {
+        std::uniform_real_distribution<float> uniform(0.0f, 1.0f);
+        float r = uniform(*engine);
+        if (r >= 1.0f) // the float distribution can round up to its upper bound
+            r = std::nextafter(1.0f, 0.0f);
+        return int(std::floor(r * 1000.0f));
+    };
+}
+
+QString makeInstallationCode(const GroupDraw& draw) {
+    QStringList groups;
+    for (int i = 0; i < 4; ++i)
+        groups.append(QStringLiteral("%1").arg(draw(), 3, 10, QLatin1Char('0')));
+    return groups.join(u'-');
+}
+
+QString generalDateText(const QDateTime& when) {
+    const QLocale locale = QLocale::system();
+    // Qt's long time format names the time zone; the general date does not.
+    QString timeFormat = locale.timeFormat(QLocale::LongFormat);
+    timeFormat.remove(QRegularExpression(QStringLiteral("\\s*\\bt+\\b")));
+    return locale.toString(when.date(), QLocale::ShortFormat) + u' ' +
+           locale.toString(when.time(), timeFormat.trimmed());
+}
+
+qint32 storedCounter(const QString& text) {
+    static const QRegularExpression decimal(QStringLiteral("^[0-9]{1,10}$"));
+    if (!decimal.match(text).hasMatch())
+        return 0;
+    const qint64 value = text.toLongLong();
+    return value <= std::numeric_limits<qint32>::max() ? qint32(value) : 0;
+}
+
+namespace {
+
+QString asideName(const QString& filePath) {
+    const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    QString candidate = filePath + QStringLiteral(".corrupt-") + stamp;
+    for (int n = 2; QFileInfo::exists(candidate); ++n)
+        candidate = filePath + QStringLiteral(".corrupt-%1-%2").arg(stamp).arg(n);
+    return candidate;
+}
+
+QString notSavedNotice(const QString& filePath) {
+    return QStringLiteral("The saved game in \"%1\" cannot be written.\r\n"
+                          "You can play, but this game will not be saved.")
+        .arg(QDir::toNativeSeparators(filePath));
+}
+
+} // namespace
+
+HiveOpening openHive(const QString& filePath) {
+    switch (Hive(filePath).check()) {
+    case Hive::Health::Ok:
+        return {std::make_unique<Hive>(filePath), QString()};
+    case Hive::Health::Unwritable:
+        return {Hive::inMemory(), notSavedNotice(filePath)};
+    case Hive::Health::Corrupt:
+        break;
+    }
+    const QString aside = asideName(filePath);
+    if (!QFile::rename(filePath, aside))
+        return {Hive::inMemory(), notSavedNotice(filePath)};
+    // A journal left beside the damaged file belongs to it, not to the new one.
+    QFile::rename(filePath + QStringLiteral("-journal"), aside + QStringLiteral("-journal"));
+    if (Hive(filePath).check() != Hive::Health::Ok)
+        return {Hive::inMemory(), notSavedNotice(filePath)};
+    return {std::make_unique<Hive>(filePath),
+            QStringLiteral("The saved game in \"%1\" was damaged and could not be read.\r\n"
+                           "It has been kept as \"%2\", and a new game has been started.")
+                .arg(QDir::toNativeSeparators(filePath), QDir::toNativeSeparators(aside))};
+}
+
+void InitSettings(const GameState& state, const GroupDraw& draw) {
+    try {
+        HiveSession session(*state.hive, HiveSession::Write);
+        if (!session.keyExists(kProductKey)) {
+            session.createKey(kProductKey);
+            session.setValue(kProductKey, QString(),
+                             {REG_SZ, slotBytes(makeInstallationCode(draw), kInstallationCodeSize)});
+        }
+        const QString editionKey = state.settings->editionKey();
+        session.createKey(editionKey);
+
+        QList<std::pair<QString, QString>> firstValues = {
+            {QStringLiteral("CompleteHelp"), QStringLiteral("FALSE")},
+            {QStringLiteral("SoundEffect"), QStringLiteral("TRUE")},
+            {QStringLiteral("StartingDate"), generalDateText(state.StartTime)},
+            {QStringLiteral("Moves"), QStringLiteral("0")},
+            {QStringLiteral("Duration"), QStringLiteral("0")},
+            {QStringLiteral("Correct"), QStringLiteral("0")},
+        };
+        for (int i = 1; i <= state.tileCount(); ++i)
+            firstValues.append({QStringLiteral("Puzzle%1").arg(i), QString::number(i)});
+
+        for (const auto& [name, text] : firstValues)
+            if (!session.value(editionKey, name))
+                session.setValue(editionKey, name, {REG_SZ, slotBytes(text, kSlotSize)});
+        session.commit();
+    } catch (const HiveError&) {
+        // The store stays as it was; reads give empty text and the counters 0.
+    }
+}
+
+void startGame(GameState& state, const QString& editionName, const GroupDraw& draw) {
+    state.N = 5;
+    state.StartTime = QDateTime::currentDateTime();
+    state.editionName = editionName;
+    InitSettings(state, draw);
+    state.Moves = storedCounter(state.settings->ReadSetting(QStringLiteral("Moves")));
+    state.Duration = storedCounter(state.settings->ReadSetting(QStringLiteral("Duration")));
+}
+
+} // namespace tintwork

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "settings/GameState.h"
+
+#include <QDateTime>
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+namespace tintwork {
+
+// One draw for a group of the installation code: a whole number 0..999.
+using GroupDraw = std::function<int()>;
+// Draws from a generator seeded from the clock.
+GroupDraw clockSeededDraw();
+
+// Four draws joined as ddd-ddd-ddd-ddd, each group with its leading zeros.
+QString makeInstallationCode(const GroupDraw& draw);
+
+// The locale's general date: short date followed by the long time.
+QString generalDateText(const QDateTime& when);
+
+// A stored counter: a decimal number 0..2^31-1; anything else counts as 0.
+qint32 storedCounter(const QString& text);
+
+// The hive that start-up found, and what to tell the player about it (empty when
+// all is well).
+struct HiveOpening {
+    std::unique_ptr<Hive> hive;
+    QString notice;
+};
+// Opens the hive file: a corrupt file is moved aside and replaced by a new one;
+// a hive that cannot be written gives a hive in memory, so the game still runs.
+HiveOpening openHive(const QString& filePath);
+
+// First-run set-up of the store: the product key with the installation code, the
+// edition key with its first values. One transaction: a start cut short leaves the
+// edition key complete or absent. Values missing from an existing edition key are
+// added with their first-run values; existing values are never changed.
+void InitSettings(const GameState& state, const GroupDraw& draw);
+
+// Main's steps before the windows: edition, clock, store, counters.
+void startGame(GameState& state, const QString& editionName, const GroupDraw& draw);
+
+} // namespace tintwork
