@@ -45,13 +45,13 @@ public:
     void unloadCongratulation();
 
     // Null while the window is not loaded.
-    frmSplash* splash() const { return splash_; }
-    MDIForm1* mainWindowIfLoaded() const { return mainWindow_; }
+    frmSplash* splash() const;
+    MDIForm1* mainWindowIfLoaded() const;
     Desktop* desktop() const;
-    frmAbout* about() const { return about_; }
-    HelpWindow* help() const { return help_; }
-    SubForm* entryForm() const { return entryForm_; }
-    FrmCongratuation* congratulation() const { return congratulation_; }
+    frmAbout* about() const;
+    HelpWindow* help() const;
+    SubForm* entryForm() const;
+    FrmCongratuation* congratulation() const;
 
     // The program's sound switch: the check mark of the Game menu's Sound Effect.
     bool soundOn() const;

@@ -1,0 +1,7 @@
+#include "campaign/SubForm.h"
+
+namespace tintwork {
+
+SubForm::SubForm(Forms& forms) : forms_(forms) {}
+
+} // namespace tintwork

@@ -1,0 +1,7 @@
+#include "game/Desktop.h"
+
+namespace tintwork {
+
+Desktop::Desktop(Forms& forms) : forms_(forms) {}
+
+} // namespace tintwork

@@ -1,0 +1,7 @@
+#include "shell/frmSplash.h"
+
+namespace tintwork {
+
+frmSplash::frmSplash(Forms& forms) : forms_(forms) {}
+
+} // namespace tintwork
