@@ -1,0 +1,93 @@
+#pragma once
+
+#include "settings/GameState.h"
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+namespace tintwork {
+
+// The tile's Tag: four capital letters and its home cell.
+QString tileTag(int tile);
+// The home cell of a tile: its Tag without the first four characters, as a number.
+int homeCell(int tile);
+
+// The rules of the board over the shared game state: where each tile stands
+// (Puzzle), the counters, the correct tiles. The window only draws what this says.
+class Board {
+public:
+    explicit Board(GameState& state) : s_(state) {}
+
+    int tileCount() const { return s_.tileCount(); }
+    int cellOf(int tile) const { return s_.Puzzle[tile]; }
+    bool isCorrect(int tile) const { return cellOf(tile) == homeCell(tile); }
+    // The tile standing on a cell, 0 when none does.
+    int tileOnCell(int cell) const;
+
+    // Recounts CorrectCount over all tiles and returns it.
+    int recountCorrect();
+    bool isComplete() const { return s_.CorrectCount == tileCount(); }
+
+    // Tile a moves to b's cell and b to a's; one move.
+    void exchange(int a, int b);
+
+    // Reads Puzzle1..PuzzleN*N. An arrangement that is not a permutation of the
+    // cells is repaired: tiles with a valid cell that no lower-numbered tile
+    // already holds keep it, the others take the free cells in ascending order.
+    void load(const Settings& settings);
+    // SaveBoard and SaveCounters.
+    void save(const Settings& settings) const;
+    void saveCounters(const Settings& settings) const;
+
+    GameState& state() { return s_; }
+
+private:
+    GameState& s_;
+};
+
+// Repairs a stored arrangement (texts for tiles 1..n) into cells 1..n.
+std::vector<int> repairArrangement(const QStringList& stored);
+
+// What a click or a key press did. The window turns it into borders, positions,
+// sounds and dialogs.
+struct ClickOutcome {
+    enum Kind { Selected, Deselected, Exchanged } kind;
+    int tile = 0;              // the tile clicked
+    int other = 0;             // on an exchange: the tile selected before
+    bool congratulate = false; // the exchange completed the picture while help was unused
+};
+
+// The board window's interface state: the selection and the tile number being
+// typed. Not saved.
+class BoardPlay {
+public:
+    BoardPlay(Board& board, const Settings& settings) : board_(board), settings_(settings) {}
+
+    int SelectedTile = 0;
+    int SelectedCell = 0;
+    int TypedTileId = 0;
+
+    ClickOutcome click(int index);
+
+    struct KeyOutcome {
+        enum Kind { Ignored, Typed, Rejected, Enter } kind = Ignored;
+        int tile = 0; // for Enter: the tile to click
+    };
+    // Digits build a tile number, Backspace drops a digit, Enter names the tile.
+    // The window shows the message for Rejected and clicks the tile for Enter.
+    KeyOutcome keyPress(int keyAscii);
+
+    // Brings every tile home through ordinary clicks, tile 1 first.
+    void completeByClicks(const std::function<void(int)>& click);
+
+    static QString invalidTileText() {
+        return QStringLiteral("Invalid tile ID!\r\nInput again...");
+    }
+
+private:
+    Board& board_;
+    const Settings& settings_;
+};
+
+} // namespace tintwork

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QRect>
+#include <QSize>
+
+namespace tintwork::layout {
+
+// All lengths in twips: 1/1440 inch, 15 to a pixel at 96 dots per inch.
+inline constexpr int kTwipsPerPixel = 15;
+inline constexpr float kMinTileWidth = 795;  // 53 pixels
+inline constexpr float kMinTileHeight = 600; // 40 pixels
+inline constexpr float kWidthAllowance = 600;
+inline constexpr float kHeightAllowance = 1500;
+inline constexpr float kBoardMargin = 200;
+inline constexpr float kTileOrigin = 195;
+
+int toPixels(float twips);
+float toTwips(int pixels);
+
+struct TileSize {
+    float width;
+    float height;
+    bool operator==(const TileSize&) const = default;
+};
+
+// Tile position of a cell (1..n*n), in twips.
+float tileLeft(int cell, int n, float tileWidth);
+float tileTop(int cell, int n, float tileHeight);
+// The board window: the grid plus its margin.
+float boardWidth(int n, float tileWidth);
+float boardHeight(int n, float tileHeight);
+// A tile's rectangle in pixels. Edges are rounded, not sizes, so neighbours meet
+// without gaps at every scale.
+QRect tileRectPixels(int cell, int n, TileSize tile);
+QSize boardSizePixels(int n, TileSize tile);
+
+// The frame's size at load: the grid plus the allowances, or the screen's extent
+// when the bare grid does not fit on the screen.
+QSizeF initialFrameSize(int n, TileSize tile, QSizeF screen);
+
+enum class WindowState { Normal, Minimized, Maximized };
+
+// What a change of the frame's size or state asks for.
+struct ResizeOutcome {
+    bool layout = false; // lay the board out again with `tile`
+    TileSize tile{};
+    float frameWidth = 0; // the frame's size after the change (may be set by the rule)
+    float frameHeight = 0;
+};
+
+// The frame's resize rule. The width decides first: when both extents change,
+// the width sets the tile size and the height is made to fit it. Sizes below
+// the smallest frame snap back to it. When maximized, `maximizedExtent` (the
+// client height) sets the tile size and the frame is left alone.
+ResizeOutcome resizeFrame(WindowState state, float width, float height, float lastWidth,
+                          int lastHeight, float maximizedExtent, TileSize current, int n);
+
+} // namespace tintwork::layout
