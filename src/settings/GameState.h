@@ -14,18 +14,18 @@ namespace tintwork {
 // The state that every window of the program shares, set up once at start-up and
 // alive for the whole process.
 struct GameState {
-    int N = 5;                // tiles per side
-    QString editionName;      // names the settings key; shown in titles
-    QDateTime StartTime;      // this start; stored as "StartingDate" on a first run
-    qint32 Moves = 0;         // exchanges made in this game
-    qint32 Duration = 0;      // seconds played in this game
-    qint32 CorrectCount = 0;  // tiles on their home cells, recounted with the status bar
+    int N = 5;                        // tiles per side
+    QString editionName;              // names the settings key; shown in titles
+    QDateTime StartTime;              // this start; stored as "StartingDate" on a first run
+    qint32 Moves = 0;                 // exchanges made in this game
+    qint32 Duration = 0;              // seconds played in this game
+    qint32 CorrectCount = 0;          // tiles on their home cells, recounted with the status bar
     std::array<qint16, 101> Puzzle{}; // Puzzle[i]: the cell on which tile i stands (1..N*N)
-    float TileWidth = 0;      // one tile, in twips
+    float TileWidth = 0;              // one tile, in twips
     float TileHeight = 0;
-    bool LayoutBusy = false;  // while set, the frame's resize handling does nothing
+    bool LayoutBusy = false; // while set, the frame's resize handling does nothing
 
-    QString programDir;       // where the wave files, the help file and the record live
+    QString programDir; // where the wave files, the help file and the record live
     std::unique_ptr<Hive> hive;
     std::unique_ptr<Settings> settings;
 

@@ -105,13 +105,20 @@ bool isCorruption(int rc) {
 
 QString regTypeName(quint32 type) {
     switch (type) {
-    case REG_NONE: return QStringLiteral("REG_NONE");
-    case REG_SZ: return QStringLiteral("REG_SZ");
-    case REG_EXPAND_SZ: return QStringLiteral("REG_EXPAND_SZ");
-    case REG_BINARY: return QStringLiteral("REG_BINARY");
-    case REG_DWORD: return QStringLiteral("REG_DWORD");
-    case REG_MULTI_SZ: return QStringLiteral("REG_MULTI_SZ");
-    default: return QStringLiteral("REG_TYPE_%1").arg(type);
+    case REG_NONE:
+        return QStringLiteral("REG_NONE");
+    case REG_SZ:
+        return QStringLiteral("REG_SZ");
+    case REG_EXPAND_SZ:
+        return QStringLiteral("REG_EXPAND_SZ");
+    case REG_BINARY:
+        return QStringLiteral("REG_BINARY");
+    case REG_DWORD:
+        return QStringLiteral("REG_DWORD");
+    case REG_MULTI_SZ:
+        return QStringLiteral("REG_MULTI_SZ");
+    default:
+        return QStringLiteral("REG_TYPE_%1").arg(type);
     }
 }
 

@@ -7,7 +7,7 @@
 namespace tintwork {
 
 inline const QString kProductKey = QStringLiteral("SOFTWARE\\Tintwork");
-inline constexpr int kSlotSize = 50;          // bytes of every named value
+inline constexpr int kSlotSize = 50;             // bytes of every named value
 inline constexpr int kInstallationCodeSize = 16; // the code, 15 characters and its NUL
 
 // The settings of one edition: named text values in the edition key

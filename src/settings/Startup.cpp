@@ -93,8 +93,9 @@ void InitSettings(const GameState& state, const GroupDraw& draw) {
         HiveSession session(*state.hive, HiveSession::Write);
         if (!session.keyExists(kProductKey)) {
             session.createKey(kProductKey);
-            session.setValue(kProductKey, QString(),
-                             {REG_SZ, slotBytes(makeInstallationCode(draw), kInstallationCodeSize)});
+            session.setValue(
+                kProductKey, QString(),
+                {REG_SZ, slotBytes(makeInstallationCode(draw), kInstallationCodeSize)});
         }
         const QString editionKey = state.settings->editionKey();
         session.createKey(editionKey);
