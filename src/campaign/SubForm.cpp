@@ -1,7 +1,333 @@
 #include "campaign/SubForm.h"
 
+#include "settings/Startup.h"
+
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QEvent>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+#include <QShortcut>
+#include <QStatusBar>
+
 namespace tintwork {
 
-SubForm::SubForm(Forms& forms) : forms_(forms) {}
+namespace {
+
+// The form is laid out in twips; 15 twips make one pixel.
+int px(int twips) {
+    return (twips + 7) / 15;
+}
+
+void place(QWidget* widget, int left, int top, int width, int height) {
+    widget->setGeometry(px(left), px(top), px(width), px(height));
+}
+
+template <class W> W* control(QWidget* parent, const char* name) {
+    auto* widget = new W(parent);
+    widget->setObjectName(QLatin1String(name));
+    return widget;
+}
+
+QLabel* caption(QWidget* parent, const QString& text, int left, int top, int width, int height) {
+    auto* label = new QLabel(text, parent);
+    place(label, left, top, width, height);
+    return label;
+}
+
+const QStringList kAgeRanges = {
+    QStringLiteral("Below 18"), QStringLiteral("18 to 25"), QStringLiteral("26 to 40"),
+    QStringLiteral("40 to 65"), QStringLiteral("Above 65"),
+};
+
+const QStringList kIncomeRanges = {
+    QStringLiteral("US$1,000 or below"),    QStringLiteral("US$1,001 to US$2,000"),
+    QStringLiteral("US$2,001 to US$3,000"), QStringLiteral("US$3,001 to US$4,000"),
+    QStringLiteral("US$4,001 to US$5,000"), QStringLiteral("Above US$5,000"),
+};
+
+bool isBlank(const QString& text) {
+    return text.trimmed().isEmpty();
+}
+
+} // namespace
+
+SubForm::SubForm(Forms& forms) : QWidget(nullptr, Qt::Window), forms_(forms) {
+    setObjectName(QStringLiteral("SubForm"));
+    setWindowTitle(QStringLiteral("Entry Form"));
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+    // The close box unloads the form; the registry's pointer clears itself.
+    setAttribute(Qt::WA_DeleteOnClose);
+    setFixedSize(px(5220), px(6090));
+
+    createInstructions();
+    QGroupBox* personal = createPersonalFrame();
+    place(personal, 240, 1080, 4695, 1812);
+    QGroupBox* statistics = createStatisticsFrame();
+    place(statistics, 240, 3000, 4695, 2055);
+    createButtons();
+    createStatusBar();
+    arrangeTabOrder();
+
+    connect(&Inet1, &Transfer::StateChanged, this, &SubForm::Inet1_StateChanged);
+    Form_Load();
+
+    if (const QScreen* screen = this->screen())
+        move(screen->availableGeometry().center() - rect().center());
+}
+
+SubForm::~SubForm() = default;
+
+void SubForm::createInstructions() {
+    LblNote = control<QLabel>(this, "LblNote");
+    LblNote->setText(QStringLiteral("Instruction:"));
+    place(LblNote, 240, 120, 3825, 240);
+
+    LblWarningMessage = control<QLabel>(this, "LblWarningMessage");
+    LblWarningMessage->setText(
+        QStringLiteral("To join monthly campaign and get the prize, fill in all fields and click "
+                       "\"Submit\".  Quenby Harth Limited reserves all rights to determine the "
+                       "winner for the month."));
+    LblWarningMessage->setWordWrap(true);
+    LblWarningMessage->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    place(LblWarningMessage, 240, 360, 4455, 855);
+}
+
+QGroupBox* SubForm::createPersonalFrame() {
+    auto* frame = new QGroupBox(QStringLiteral("Personal data"), this);
+    frame->setStyleSheet(QStringLiteral("QGroupBox { font-weight: bold; }"));
+
+    caption(frame, QStringLiteral("Full name"), 240, 390, 1290, 210);
+    TxtFullname = control<QLineEdit>(frame, "TxtFullname");
+    place(TxtFullname, 1560, 360, 2925, 285);
+
+    caption(frame, QStringLiteral("E-mail account"), 240, 870, 1296, 216);
+    TxtEmailAccount = control<QLineEdit>(frame, "TxtEmailAccount");
+    place(TxtEmailAccount, 1560, 840, 2925, 285);
+
+    caption(frame, QStringLiteral("Residing country"), 240, 1350, 1296, 216);
+    TxtCountry = control<QLineEdit>(frame, "TxtCountry");
+    place(TxtCountry, 1560, 1320, 2925, 285);
+
+    for (QLineEdit* field : {TxtFullname, TxtEmailAccount, TxtCountry})
+        connect(field, &QLineEdit::textChanged, this, &SubForm::CheckEntry);
+    return frame;
+}
+
+QGroupBox* SubForm::createStatisticsFrame() {
+    auto* frame = new QGroupBox(QStringLiteral("Statistics"), this);
+    frame->setStyleSheet(QStringLiteral("QGroupBox { font-weight: bold; }"));
+
+    caption(frame, QStringLiteral("Sex"), 240, 240, 1095, 210);
+    OptMale = control<QRadioButton>(frame, "OptMale");
+    OptMale->setText(QStringLiteral("Male"));
+    OptMale->setChecked(true);
+    place(OptMale, 1440, 240, 825, 210);
+    OptFemale = control<QRadioButton>(frame, "OptFemale");
+    OptFemale->setText(QStringLiteral("Female"));
+    place(OptFemale, 2400, 240, 900, 210);
+
+    caption(frame, QStringLiteral("Age"), 240, 645, 1170, 210);
+    CmbAge = control<QComboBox>(frame, "CmbAge");
+    CmbAge->addItems(kAgeRanges);
+    place(CmbAge, 1440, 600, 3015, 315);
+
+    caption(frame, QStringLiteral("Monthly income"), 240, 1080, 1170, 210);
+    CmbIncome = control<QComboBox>(frame, "CmbIncome");
+    CmbIncome->addItems(kIncomeRanges);
+    place(CmbIncome, 1440, 1080, 3015, 315);
+
+    caption(frame, QStringLiteral("Occupation"), 240, 1560, 1170, 210);
+    TxtOccupation = control<QLineEdit>(frame, "TxtOccupation");
+    place(TxtOccupation, 1440, 1560, 3015, 285);
+
+    for (QComboBox* list : {CmbAge, CmbIncome}) {
+        list->setCurrentIndex(-1); // nothing chosen yet
+        // A choice, even of the entry already shown, counts as a change.
+        connect(list, &QComboBox::activated, this, &SubForm::CheckEntry);
+        connect(list, &QComboBox::currentIndexChanged, this, &SubForm::CheckEntry);
+    }
+    connect(TxtOccupation, &QLineEdit::textChanged, this, &SubForm::CheckEntry);
+    for (QRadioButton* option : {OptMale, OptFemale})
+        connect(option, &QRadioButton::clicked, this, &SubForm::CheckEntry);
+    return frame;
+}
+
+void SubForm::createButtons() {
+    CmdSubmit = control<QPushButton>(this, "CmdSubmit");
+    CmdSubmit->setText(QStringLiteral("Su&bmit"));
+    CmdSubmit->setEnabled(false);
+    place(CmdSubmit, 2760, 5280, 1000, 405);
+    connect(CmdSubmit, &QPushButton::clicked, this, &SubForm::CmdSubmit_Click);
+
+    CmdCancel = control<QPushButton>(this, "CmdCancel");
+    CmdCancel->setText(QStringLiteral("&Cancel"));
+    place(CmdCancel, 3960, 5280, 990, 405);
+    connect(CmdCancel, &QPushButton::clicked, this, &SubForm::CmdCancel_Click);
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    connect(escape, &QShortcut::activated, CmdCancel, &QPushButton::click);
+}
+
+void SubForm::createStatusBar() {
+    StatusBar1 = control<QStatusBar>(this, "StatusBar1");
+    StatusBar1->setSizeGripEnabled(false);
+    panel1_ = new QLabel(StatusBar1);
+    panel1_->setObjectName(QStringLiteral("Panel1"));
+    StatusBar1->addWidget(panel1_, 1);
+    const int barHeight = StatusBar1->sizeHint().height();
+    StatusBar1->setGeometry(0, height() - barHeight, width(), barHeight);
+}
+
+void SubForm::arrangeTabOrder() {
+    const QList<QWidget*> order = {TxtFullname, TxtEmailAccount, TxtCountry, OptMale,
+                                   OptFemale,   CmbAge,          CmbIncome,  TxtOccupation,
+                                   CmdSubmit,   CmdCancel};
+    for (qsizetype i = 1; i < order.size(); ++i)
+        QWidget::setTabOrder(order[i - 1], order[i]);
+}
+
+bool SubForm::event(QEvent* event) {
+    if (event->type() == QEvent::WindowActivate)
+        Form_Activate();
+    return QWidget::event(event);
+}
+
+void SubForm::Form_Load() {
+    setWindowTitle(QStringLiteral("Entry Form - ") + forms_.state.editionName);
+}
+
+void SubForm::Form_Activate() {
+    CmdSubmit->setEnabled(false);
+    TxtFullname->setFocus();
+}
+
+void SubForm::CheckEntry() {
+    const bool complete = !isBlank(TxtFullname->text()) && !isBlank(TxtEmailAccount->text()) &&
+                          !isBlank(TxtCountry->text()) && !isBlank(CmbAge->currentText()) &&
+                          !isBlank(CmbIncome->currentText()) && !isBlank(TxtOccupation->text());
+    CmdSubmit->setEnabled(complete);
+}
+
+EntryInputs SubForm::entryInputs() const {
+    const GameState& state = forms_.state;
+    const Settings* settings = state.settings.get();
+    const auto setting = [settings](const char* name) {
+        return settings ? settings->ReadSetting(QLatin1String(name)) : QString();
+    };
+    EntryInputs in;
+    in.edition = state.editionName;
+    in.installationCode = settings ? settings->ReadInstallationCode() : QString();
+    in.machineName = forms_.platform.names.machineName();
+    in.logonName = forms_.platform.names.logonName();
+    in.entryTime = generalDateText(QDateTime::currentDateTime());
+    in.startingDate = setting("StartingDate");
+    in.moves = state.Moves;
+    in.duration = state.Duration;
+    in.correctTiles = forms_.statusPanelText(3);
+    in.completeHelp = setting("CompleteHelp");
+    in.fullName = TxtFullname->text();
+    in.emailAccount = TxtEmailAccount->text();
+    in.country = TxtCountry->text();
+    in.sex = OptMale->isChecked() ? Sex::Male : Sex::Female;
+    in.age = CmbAge->currentText();
+    in.income = CmbIncome->currentText();
+    in.occupation = TxtOccupation->text();
+    return in;
+}
+
+void SubForm::CmdSubmit_Click() {
+    QString problem;
+    if (!EntryRecord(entryInputs()).write(forms_.state.programFile(kRecordFileName), &problem)) {
+        forms_.platform.messageBox.show(problem, mb::Critical);
+        return;
+    }
+    UploadEntry();
+}
+
+void SubForm::CmdCancel_Click() {
+    hide();
+}
+
+void SubForm::UploadEntry() {
+    // The form may be unloaded by an event handled while waiting.
+    const QPointer<SubForm> alive(this);
+    try {
+        const QString localPath = forms_.state.programFile(kRecordFileName);
+        const QString code =
+            forms_.state.settings ? forms_.state.settings->ReadInstallationCode() : QString();
+        const QString remoteName = remoteRecordName(code);
+        if (remoteName.isEmpty())
+            throw TransferError(QStringLiteral("The installation code \"%1\" is not valid, so "
+                                               "the entry cannot be sent.")
+                                    .arg(code));
+        Inet1.setSettingsFile(forms_.state.programFile(QStringLiteral("campaign.ini")));
+        Inet1.execute(QStringLiteral("PUT ") + localPath + u' ' + remoteName);
+        // Sleeps until the transfer or the player has something to say.
+        while (alive && Inet1.StillExecuting()) {
+            setStatusText(QStringLiteral("Uploading file..."));
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        }
+    } catch (const TransferError& error) {
+        forms_.platform.messageBox.show(error.description(), mb::Critical,
+                                        QStringLiteral("Upload file"));
+    }
+}
+
+void SubForm::Inet1_StateChanged(int State) {
+    switch (State) {
+    case Transfer::None:
+        setStatusText(QString());
+        break;
+    case Transfer::ResolvingHost:
+        setStatusText(QStringLiteral("Searching host"));
+        break;
+    case Transfer::HostResolved:
+        setStatusText(QStringLiteral("Host found"));
+        break;
+    case Transfer::Connecting:
+        setStatusText(QStringLiteral("Host is connecting"));
+        break;
+    case Transfer::Connected:
+        setStatusText(QStringLiteral("Host is connected"));
+        break;
+    case Transfer::Requesting:
+        setStatusText(QStringLiteral("Request to submit file"));
+        break;
+    case Transfer::RequestSent:
+        setStatusText(QStringLiteral("File submitted"));
+        break;
+    case Transfer::ResponseReceived:
+        setStatusText(QStringLiteral("Aknowledgement from host"));
+        try {
+            Inet1.execute(QStringLiteral("CLOSE"));
+        } catch (const TransferError&) {
+            // Nothing to close: the connection has already gone.
+        }
+        break;
+    case Transfer::Disconnected:
+        setStatusText(QStringLiteral("Connection terminated"));
+        break;
+    case Transfer::Error:
+        forms_.platform.messageBox.show(QStringLiteral("Error: ") + Inet1.ResponseInfo(),
+                                        mb::Critical);
+        break;
+    default:
+        break;
+    }
+}
+
+QString SubForm::statusText() const {
+    return panel1_->text();
+}
+
+void SubForm::setStatusText(const QString& text) {
+    panel1_->setText(text);
+}
 
 } // namespace tintwork

@@ -1,0 +1,119 @@
+#pragma once
+
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <stdexcept>
+
+class QThread;
+
+namespace tintwork {
+
+// A request that the transfer refused, with a description for the player.
+class TransferError : public std::runtime_error {
+public:
+    explicit TransferError(const QString& description);
+    QString description() const { return QString::fromUtf8(what()); }
+};
+
+// An operation text: "PUT <local path> <remote name>" or "CLOSE". The local path
+// may hold spaces; the remote name never does.
+struct TransferRequest {
+    enum class Kind { Put, Close };
+    Kind kind = Kind::Close;
+    QString localPath;
+    QString remoteName;
+};
+// Throws TransferError for an operation that is not one of the two.
+TransferRequest parseTransferRequest(const QString& operation);
+
+// Where and how to reach the campaign server: the [Server] section of the
+// campaign settings file.
+struct ServerSettings {
+    QString host;
+    int port = 21;
+    QString user;
+    QString password;
+    QString caFile;           // certificates to trust for TLS; empty: the system's
+    int connectTimeout = 20;  // seconds to reach the server and log in
+    int responseTimeout = 20; // seconds the server may stay silent
+};
+// Throws TransferError when the file is missing or names no usable server.
+ServerSettings readServerSettings(const QString& iniPath);
+
+// An FTP client for one upload at a time. Requests run on a worker thread of
+// their own; the states of a request are reported through StateChanged on the
+// thread that owns this object, in the order they happen:
+//   1 looking up the host, 2 host found, 3 connecting, 4 connected,
+//   5 sending the request, 6 request sent, 7 receiving the response,
+//   8 response received, 12 response complete, 9 disconnecting,
+//   10 disconnected, 11 error (ResponseInfo() then tells what went wrong).
+// After a PUT the connection stays open until CLOSE.
+class Transfer : public QObject {
+    Q_OBJECT
+public:
+    enum State {
+        None = 0,
+        ResolvingHost = 1,
+        HostResolved = 2,
+        Connecting = 3,
+        Connected = 4,
+        Requesting = 5,
+        RequestSent = 6,
+        ReceivingResponse = 7,
+        ResponseReceived = 8,
+        Disconnecting = 9,
+        Disconnected = 10,
+        Error = 11,
+        ResponseCompleted = 12,
+    };
+
+    explicit Transfer(QObject* parent = nullptr);
+    // Stops a request that is under way and waits for the worker to end.
+    ~Transfer() override;
+
+    // The settings file that a PUT reads when it starts.
+    void setSettingsFile(const QString& iniPath) { settingsFile_ = iniPath; }
+
+    // Starts "PUT <local> <remote>" (the local file is read at once) or "CLOSE".
+    // A CLOSE given while a PUT runs closes the connection when the PUT ends.
+    // Throws TransferError when the request cannot start: another one is still
+    // executing, the operation is unknown, the settings or the local file
+    // cannot be read.
+    void execute(const QString& operation);
+
+    // True from an accepted request until it, and a CLOSE asked for meanwhile, has ended.
+    bool StillExecuting() const { return busy_; }
+    // The server's last reply, or on an error the server's or the transfer's
+    // description of it. Never holds the password.
+    QString ResponseInfo() const { return responseInfo_; }
+
+signals:
+    void StateChanged(int state);
+    // The request has ended and StillExecuting() is false.
+    void requestFinished();
+
+private:
+    class Session; // the connection; used on the worker thread only
+
+    QString settingsFile_;
+    bool busy_ = false;
+    bool closeWhenDone_ = false;
+    QString responseInfo_;
+    QThread* thread_ = nullptr;
+    QObject* worker_ = nullptr; // lives on thread_; runs the requests
+    std::unique_ptr<Session> session_;
+    std::atomic<bool> stopping_{false};
+
+    void startPut(const ServerSettings& server, const QByteArray& data, const QString& remote);
+    void startClose();
+    void runOnWorker(std::function<void()> job);
+    void report(int state, const QString& info); // from the worker
+    void requestDone();                          // from the worker
+};
+
+} // namespace tintwork

@@ -1,0 +1,109 @@
+#!/usr/bin/python3
+"""An FTP server for the upload tests and the upload bench.
+
+Listens on 127.0.0.1 at a free port, serves one account whose home is the given
+folder, prints "PORT <number>" on its first line of output once it accepts
+connections, and runs until it is terminated.
+
+Modes:
+  plain  pyftpdlib, no TLS
+  tls    pyftpdlib with explicit TLS (AUTH TLS) from --cert/--key
+  slow   pyftpdlib, every reply held back by --delay seconds
+  stall  greets, then never answers again (a server that stops answering)
+"""
+
+import argparse
+import socket
+import sys
+import time
+
+
+def announce(port):
+    print("PORT %d" % port, flush=True)
+
+
+def run_stall(args):
+    listener = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+    listener.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+    listener.bind(("127.0.0.1", 0))
+    listener.listen(8)
+    announce(listener.getsockname()[1])
+    held = []
+    while True:
+        conn, _ = listener.accept()
+        conn.sendall(b"220 Ready, but not for long.\r\n")
+        held.append(conn)  # kept open, never answered
+
+
+def make_handler(args):
+    from pyftpdlib.authorizers import DummyAuthorizer
+    from pyftpdlib.handlers import FTPHandler
+
+    authorizer = DummyAuthorizer()
+    authorizer.add_user(args.user, args.password, args.home, perm="elradfmwMT")
+
+    if args.mode == "tls":
+        from pyftpdlib.handlers import TLS_DTPHandler, TLS_FTPHandler
+
+        class DataHandler(TLS_DTPHandler):
+            # pyftpdlib closes a data channel that is readable before its
+            # transfer command has arrived; during the TLS handshake the
+            # channel must stay readable, or the handshake is cut off.
+            def readable(self):
+                if self._ssl_accepting:
+                    return True
+                return super().readable()
+
+        class Handler(TLS_FTPHandler):
+            pass
+
+        Handler.certfile = args.cert
+        Handler.keyfile = args.key
+        Handler.dtp_handler = DataHandler
+    elif args.mode == "slow":
+        class Handler(FTPHandler):
+            def respond(self, resp, logfun=None):
+                time.sleep(args.delay)
+                if logfun is None:
+                    super().respond(resp)
+                else:
+                    super().respond(resp, logfun)
+    else:
+        class Handler(FTPHandler):
+            pass
+
+    Handler.authorizer = authorizer
+    Handler.banner = "Tintwork test server ready."
+    Handler.passive_ports = None
+    return Handler
+
+
+def run_ftp(args):
+    import logging
+
+    from pyftpdlib.servers import FTPServer
+
+    logging.basicConfig(level=logging.WARNING, stream=sys.stderr)
+    server = FTPServer(("127.0.0.1", 0), make_handler(args))
+    announce(server.socket.getsockname()[1])
+    server.serve_forever(handle_exit=True)
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--mode", choices=["plain", "tls", "slow", "stall"], default="plain")
+    parser.add_argument("--home", default=".")
+    parser.add_argument("--user", default="tintwork")
+    parser.add_argument("--password", default="")
+    parser.add_argument("--cert")
+    parser.add_argument("--key")
+    parser.add_argument("--delay", type=float, default=0.5)
+    args = parser.parse_args()
+    if args.mode == "stall":
+        run_stall(args)
+    else:
+        run_ftp(args)
+
+
+if __name__ == "__main__":
+    main()
