@@ -1,12 +1,91 @@
 #include "shell/HelpWindow.h"
 
+#include "shell/Artwork.h"
+#include "shell/MDIForm1.h"
+
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QListWidget>
+#include <QSplitter>
+#include <QTextBrowser>
+#include <QVBoxLayout>
+
 namespace tintwork {
 
-HelpWindow::HelpWindow(Forms& forms) : forms_(forms) {}
+namespace {
+
+QString topicHtml(const HelpTopic& topic) {
+    QString html = QStringLiteral("<h2>%1</h2>").arg(topic.title.toHtmlEscaped());
+    bool inList = false;
+    for (const HelpBlock& block : topic.blocks) {
+        const bool item = block.kind == HelpBlock::Kind::ListItem;
+        if (item != inList)
+            html += item ? QStringLiteral("<ul>") : QStringLiteral("</ul>");
+        inList = item;
+        html += (item ? QStringLiteral("<li>%1</li>") : QStringLiteral("<p>%1</p>"))
+                    .arg(block.text.toHtmlEscaped());
+    }
+    if (inList)
+        html += QStringLiteral("</ul>");
+    return html;
+}
+
+} // namespace
+
+HelpWindow::HelpWindow(Forms& forms)
+    : QWidget(forms.mainWindowIfLoaded(), Qt::Window), forms_(forms) {
+    setObjectName(QStringLiteral("HelpWindow"));
+    setWindowTitle(QStringLiteral("Tintwork Help Topics"));
+    setWindowIcon(programIcon());
+
+    topics_ = new QListWidget;
+    topics_->setObjectName(QStringLiteral("topics"));
+    text_ = new QTextBrowser;
+    text_->setObjectName(QStringLiteral("text"));
+    text_->setOpenLinks(false);
+
+    auto* splitter = new QSplitter;
+    splitter->addWidget(topics_);
+    splitter->addWidget(text_);
+    splitter->setStretchFactor(1, 1);
+    splitter->setSizes({200, 440});
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(splitter);
+    resize(680, 460);
+
+    connect(topics_, &QListWidget::currentRowChanged, this, &HelpWindow::showTopic);
+}
 
 bool HelpWindow::load(const QString& path, QString* problem) {
-    *problem = QStringLiteral("The help file \"%1\" is not available.").arg(path);
-    return false;
+    if (!file_.read(path, problem))
+        return false;
+    topics_->clear();
+    for (const HelpTopic& topic : file_.topics())
+        topics_->addItem(topic.title);
+    topics_->setCurrentRow(0);
+    topics_->setFocus();
+    return true;
+}
+
+void HelpWindow::showTopic(int index) {
+    if (index < 0 || index >= file_.topics().size())
+        return;
+    if (topics_->currentRow() != index)
+        topics_->setCurrentRow(index);
+    text_->setHtml(topicHtml(file_.topics().at(index)));
+}
+
+void HelpWindow::closeEvent(QCloseEvent* event) {
+    event->accept();
+    if (forms_.help() == this)
+        forms_.unloadHelp();
+}
+
+void HelpWindow::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape)
+        close();
+    else
+        QWidget::keyPressEvent(event);
 }
 
 } // namespace tintwork

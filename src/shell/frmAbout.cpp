@@ -1,14 +1,160 @@
 #include "shell/frmAbout.h"
 
+#include "Version.h"
+#include "shell/Artwork.h"
+#include "shell/MDIForm1.h"
+#include "shell/SystemInfoLookup.h"
+
+#include <QCloseEvent>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+
 namespace tintwork {
 
-frmAbout::frmAbout(Forms& forms) : forms_(forms) {}
+namespace {
 
-bool frmAbout::GetKeyValue(quint32, const QString&, const QString&, QString& KeyVal) {
-    KeyVal.clear();
-    return false;
+constexpr int px(int twips) {
+    return twips / 15;
+}
+QRect pxRect(int left, int top, int width, int height) {
+    return {px(left), px(top), px(width), px(height)};
 }
 
-void frmAbout::StartSysInfo() {}
+const QString kLegalNotice =
+    QStringLiteral("Copyright \u00a9 2026 Tintwork developers. All rights reserved.");
+const QString kDisclaimer = QStringLiteral(
+    "Warning: this program is protected by copyright law. Copying it or passing it on, "
+    "in whole or in part, without the permission of its makers is not allowed and may "
+    "be prosecuted.");
+const QString kUnavailable = QStringLiteral("System Information Is Unavailable At This Time");
+
+// The etched rule from (195, 1560) to (5655, 1560): a grey line over a white one.
+constexpr int kRuleLeft = 195, kRuleRight = 5655, kRuleY = 1560;
+
+QLabel* label(QWidget* parent, const char* name, QRect geometry, bool bold) {
+    auto* l = new QLabel(parent);
+    l->setObjectName(QLatin1String(name));
+    l->setGeometry(geometry);
+    l->setWordWrap(true);
+    l->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    QFont font = l->font();
+    font.setPointSizeF(8.25);
+    font.setBold(bold);
+    l->setFont(font);
+    return l;
+}
+
+QPushButton* button(QWidget* parent, const char* name, const QString& caption, QRect geometry) {
+    auto* b = new QPushButton(caption, parent);
+    b->setObjectName(QLatin1String(name));
+    b->setGeometry(geometry);
+    b->setAutoDefault(false);
+    return b;
+}
+
+} // namespace
+
+frmAbout::frmAbout(Forms& forms)
+    : QDialog(forms.mainWindowIfLoaded(), Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint |
+                                              Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                                              Qt::WindowCloseButtonHint),
+      forms_(forms) {
+    buildControls();
+    Form_Load();
+}
+
+void frmAbout::buildControls() {
+    setObjectName(QStringLiteral("frmAbout"));
+    setModal(false);
+    setWindowIcon(programIcon());
+    setFixedSize(px(5730), px(3090));
+
+    // Tab order follows creation: OK, System Info, then the labels (no focus).
+    cmdOK = button(this, "cmdOK", QStringLiteral("OK"), pxRect(4290, 1950, 1260, 345));
+    cmdOK->setDefault(true);
+    cmdSysInfo = button(this, "cmdSysInfo", QStringLiteral("&System Info..."),
+                        pxRect(4290, 2535, 1245, 345));
+    lblDescription = label(this, "lblDescription", pxRect(1950, 975, 3105, 390), true);
+    lblDisclaimer = label(this, "lblDisclaimer", pxRect(195, 1755, 3870, 1185), false);
+    QPalette red = lblDisclaimer->palette();
+    red.setColor(QPalette::WindowText, QColor(192, 0, 0));
+    lblDisclaimer->setPalette(red);
+    lblVersion = label(this, "lblVersion", pxRect(1950, 780, 3690, 225), true);
+
+    // The logo as a picture frame that never reacts.
+    auto* Command1 = new QLabel(this);
+    Command1->setObjectName(QStringLiteral("Command1"));
+    Command1->setGeometry(pxRect(1920, 120, 2895, 615));
+    Command1->setAlignment(Qt::AlignCenter);
+    Command1->setPixmap(logoPixmap());
+
+    // The program icon in the image's place, kept square so it is not distorted.
+    auto* Image1 = new QLabel(this);
+    Image1->setObjectName(QStringLiteral("Image1"));
+    const QRect imageArea = pxRect(195, 75, 1440, 1200);
+    Image1->setGeometry(imageArea);
+    Image1->setAlignment(Qt::AlignCenter);
+    const int side = std::min(imageArea.width(), imageArea.height());
+    Image1->setPixmap(programIcon().pixmap(QSize(side, side), devicePixelRatioF()));
+
+    connect(cmdOK, &QPushButton::clicked, this, &frmAbout::cmdOK_Click);
+    connect(cmdSysInfo, &QPushButton::clicked, this, &frmAbout::cmdSysInfo_Click);
+}
+
+void frmAbout::Form_Load() {
+    const QString version =
+        QStringLiteral("%1.%2.%3").arg(kVersionMajor).arg(kVersionMinor).arg(kVersionRevision);
+    setWindowTitle(QStringLiteral("About ") + QString::fromLatin1(kProductName));
+    lblVersion->setText(QStringLiteral("Version ") + version + QStringLiteral(" (Demo)"));
+    lblDescription->setText(kLegalNotice);
+    lblDisclaimer->setText(kDisclaimer);
+}
+
+void frmAbout::paintEvent(QPaintEvent* event) {
+    QDialog::paintEvent(event);
+    QPainter painter(this);
+    painter.setPen(QPen(Qt::white, 2));
+    painter.drawLine(px(kRuleLeft), px(kRuleY) + 1, px(kRuleRight), px(kRuleY) + 1);
+    painter.setPen(QPen(QColor(128, 128, 128), 1));
+    painter.drawLine(px(kRuleLeft), px(kRuleY), px(kRuleRight), px(kRuleY));
+}
+
+void frmAbout::cmdOK_Click() {
+    if (forms_.about() == this)
+        forms_.unloadAbout();
+    else
+        hide();
+}
+
+void frmAbout::accept() {
+    cmdOK_Click();
+}
+void frmAbout::reject() {
+    cmdOK_Click();
+}
+
+void frmAbout::closeEvent(QCloseEvent* event) {
+    event->accept();
+    cmdOK_Click();
+}
+
+void frmAbout::cmdSysInfo_Click() {
+    StartSysInfo();
+}
+
+bool frmAbout::GetKeyValue(quint32 KeyRoot, const QString& KeyName, const QString& SubKeyRef,
+                           QString& KeyVal) {
+    const KeyLookup lookup(forms_.state.hive.get(), forms_.platform.names);
+    return lookup.read(KeyRoot, KeyName, SubKeyRef, KeyVal) == KeyLookup::Result::Found;
+}
+
+void frmAbout::StartSysInfo() {
+    const KeyLookup lookup(forms_.state.hive.get(), forms_.platform.names);
+    const std::optional<QString> program = lookup.systemInfoProgram();
+    if (program && forms_.platform.launcher.start(*program))
+        return;
+    forms_.platform.messageBox.show(kUnavailable, mb::OkOnly, QString::fromLatin1(kProductName));
+}
 
 } // namespace tintwork

@@ -1,7 +1,119 @@
 #include "shell/frmSplash.h"
 
+#include "Version.h"
+#include "shell/Artwork.h"
+
+#include <QGuiApplication>
+#include <QLabel>
+#include <QScreen>
+#include <QWindow>
+
 namespace tintwork {
 
-frmSplash::frmSplash(Forms& forms) : forms_(forms) {}
+namespace {
+
+constexpr int px(int twips) {
+    return twips / 15;
+}
+
+const QColor kLightGrey(192, 192, 192);
+
+// Ticks to wait for the window system to show the window before going on anyway.
+constexpr int kMaxTicksWaited = 200;
+
+QLabel* boldCentredLabel(QWidget* parent, const char* name, QRect twips) {
+    auto* label = new QLabel(parent);
+    label->setObjectName(QLatin1String(name));
+    label->setGeometry(px(twips.x()), px(twips.y()), px(twips.width()), px(twips.height()));
+    label->setAlignment(Qt::AlignCenter);
+    QFont font = label->font();
+    font.setPointSizeF(9.75);
+    font.setBold(true);
+    label->setFont(font);
+    return label;
+}
+
+} // namespace
+
+frmSplash::frmSplash(Forms& forms) : forms_(forms) {
+    buildControls();
+    Timer1.setInterval(10);
+    connect(&Timer1, &QTimer::timeout, this, &frmSplash::Timer1_Timer);
+    Timer1.start();
+    Form_Load();
+}
+
+void frmSplash::buildControls() {
+    setObjectName(QStringLiteral("frmSplash"));
+    // No caption and no buttons, so no title bar; not in the task bar.
+    setWindowFlags(Qt::SplashScreen | Qt::FramelessWindowHint);
+    setWindowIcon(programIcon());
+    // The fixed dialog border around a client area of 3720 x 2055 twips.
+    setFrameStyle(QFrame::WinPanel | QFrame::Raised);
+    const int border = frameWidth();
+    setFixedSize(px(3720) + 2 * border, px(2055) + 2 * border);
+    QPalette grey = palette();
+    grey.setColor(QPalette::Window, kLightGrey);
+    setPalette(grey);
+    setAutoFillBackground(true);
+
+    auto* client = new QWidget(this);
+    client->setGeometry(border, border, px(3720), px(2055));
+
+    auto* Frame1 = new QFrame(client);
+    Frame1->setObjectName(QStringLiteral("Frame1"));
+    Frame1->setFrameStyle(QFrame::Box | QFrame::Sunken); // etched, no caption
+    Frame1->setGeometry(px(240), px(60), px(3225), px(1275));
+
+    // The logo in full colour, in a control that takes no input.
+    auto* Command1 = new QLabel(Frame1);
+    Command1->setObjectName(QStringLiteral("Command1"));
+    Command1->setGeometry(px(240), px(360), px(2775), px(615));
+    Command1->setAlignment(Qt::AlignCenter);
+    Command1->setPixmap(logoPixmap());
+
+    LblVersion = boldCentredLabel(client, "LblVersion", {240, 1440, 3255, 255});
+    LblProductName = boldCentredLabel(client, "LblProductName", {240, 1680, 3255, 255});
+}
+
+void frmSplash::Form_Load() {
+    LblVersion->setText(QStringLiteral("Version %1.%2.%3")
+                            .arg(kVersionMajor)
+                            .arg(kVersionMinor)
+                            .arg(kVersionRevision));
+    LblProductName->setText(forms_.state.editionName);
+
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        QRect frame = rect();
+        frame.moveCenter(screen->geometry().center());
+        move(frame.topLeft());
+    }
+    show();
+}
+
+bool frmSplash::onScreen() const {
+    const QWindow* window = windowHandle();
+    return window && window->isExposed();
+}
+
+void frmSplash::Timer1_Timer() {
+    if (handedOver_)
+        return;
+    // The sounds hold up the thread, so they start once the window is painted.
+    if (!onScreen() && ++ticksWaited_ < kMaxTicksWaited)
+        return;
+    handedOver_ = true; // a tick that falls due from here on finds nothing to do
+    Timer1.stop();
+    repaint();
+
+    // The splash sounds play whatever the sound switch says.
+    forms_.platform.sound.play(forms_.state.programFile(QStringLiteral("Drumroll.wav")),
+                               Sound::Mode::Sync);
+    forms_.platform.sound.play(forms_.state.programFile(QStringLiteral("Chimes.wav")),
+                               Sound::Mode::Sync);
+    QCoreApplication::processEvents();
+    forms_.mainWindow();
+    forms_.unloadSplash();
+}
 
 } // namespace tintwork

@@ -1,0 +1,87 @@
+#include "shell/HelpFile.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+#include <optional>
+
+namespace tintwork {
+
+namespace {
+
+// Gathers the lines of one topic into paragraphs and list items.
+class TopicBuilder {
+public:
+    explicit TopicBuilder(HelpTopic& topic) : topic_(topic) {}
+
+    void line(const QString& raw) {
+        const QString text = raw.trimmed();
+        if (text.isEmpty()) {
+            open_ = false;
+        } else if (text.startsWith(QLatin1String("- "))) {
+            start(HelpBlock::Kind::ListItem, text.mid(2).trimmed());
+        } else if (open_ && (current().kind == HelpBlock::Kind::Paragraph || raw.startsWith(u' ') ||
+                             raw.startsWith(u'\t'))) {
+            current().text += u' ' + text;
+        } else {
+            start(HelpBlock::Kind::Paragraph, text);
+        }
+    }
+
+private:
+    HelpTopic& topic_;
+    bool open_ = false;
+
+    HelpBlock& current() { return topic_.blocks.last(); }
+    void start(HelpBlock::Kind kind, const QString& text) {
+        topic_.blocks.append({kind, text});
+        open_ = true;
+    }
+};
+
+} // namespace
+
+HelpFile HelpFile::parse(const QString& text) {
+    static const QRegularExpression heading(QStringLiteral("^==\\s*(.*?)\\s*==\\s*$"));
+    HelpFile file;
+    std::optional<TopicBuilder> builder;
+    const QStringList lines = text.split(u'\n');
+    for (QString line : lines) {
+        if (line.endsWith(u'\r'))
+            line.chop(1);
+        if (line.startsWith(u'#'))
+            continue;
+        if (const auto m = heading.match(line); m.hasMatch() && !m.captured(1).isEmpty()) {
+            file.topics_.append({m.captured(1), {}});
+            builder.emplace(file.topics_.last());
+        } else if (builder) {
+            builder->line(line);
+        }
+    }
+    return file;
+}
+
+bool HelpFile::read(const QString& path, QString* problem) {
+    topics_.clear();
+    const QString name = QFileInfo(path).fileName();
+    QFile file(path);
+    if (!file.exists()) {
+        *problem = QStringLiteral("The help file %1 could not be found in %2.")
+                       .arg(name, QFileInfo(path).absolutePath());
+        return false;
+    }
+    if (!file.open(QIODevice::ReadOnly)) {
+        *problem =
+            QStringLiteral("The help file %1 could not be read: %2.").arg(name, file.errorString());
+        return false;
+    }
+    *this = parse(QString::fromUtf8(file.readAll()));
+    if (topics_.isEmpty()) {
+        *problem = QStringLiteral("The help file %1 holds no help topics.").arg(name);
+        return false;
+    }
+    return true;
+}
+
+} // namespace tintwork

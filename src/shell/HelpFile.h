@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+namespace tintwork {
+
+// The help file: plain UTF-8 text. A line "== Title ==" starts a topic; the lines
+// after it are its text, blank lines between paragraphs, a line starting with
+// "- " a list item (indented lines carry on the item). Lines starting with "#"
+// are comments; text before the first topic is ignored.
+struct HelpBlock {
+    enum class Kind { Paragraph, ListItem };
+    Kind kind = Kind::Paragraph;
+    QString text;
+    bool operator==(const HelpBlock&) const = default;
+};
+
+struct HelpTopic {
+    QString title;
+    QList<HelpBlock> blocks;
+};
+
+class HelpFile {
+public:
+    static HelpFile parse(const QString& text);
+    // Reads and parses the file; false, with a message for the player, when it is
+    // missing, cannot be read or holds no topic.
+    bool read(const QString& path, QString* problem);
+
+    const QList<HelpTopic>& topics() const { return topics_; }
+
+private:
+    QList<HelpTopic> topics_;
+};
+
+} // namespace tintwork

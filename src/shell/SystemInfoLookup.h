@@ -1,0 +1,76 @@
+#pragma once
+
+#include "settings/Hive.h"
+#include "shell/Platform.h"
+
+#include <QString>
+
+#include <optional>
+
+namespace tintwork {
+
+// The about box finds the system-information tool the way the registry API would
+// answer it: open a key below a root with an access mask, query one value into a
+// buffer of fixed size, trim it, turn it into text.
+
+inline constexpr quint32 HKEY_LOCAL_MACHINE = 0x80000002u;
+
+// Access rights of a registry key.
+inline constexpr quint32 KEY_QUERY_VALUE = 0x0001;
+inline constexpr quint32 KEY_SET_VALUE = 0x0002;
+inline constexpr quint32 KEY_CREATE_SUB_KEY = 0x0004;
+inline constexpr quint32 KEY_ENUMERATE_SUB_KEYS = 0x0008;
+inline constexpr quint32 KEY_NOTIFY = 0x0010;
+inline constexpr quint32 KEY_CREATE_LINK = 0x0020;
+inline constexpr quint32 READ_CONTROL = 0x00020000;
+// What the about box asks for: everything but delete and the owner rights, so
+// opening needs a hive we may write.
+inline constexpr quint32 kSysInfoKeyAccess = 0x2003F;
+
+inline constexpr int kValueBufferSize = 1024;
+
+inline const QString kSysInfoKey = QStringLiteral("SOFTWARE\\Microsoft\\Shared Tools\\MSINFO");
+inline const QString kSysInfoValue = QStringLiteral("PATH");
+inline const QString kSysInfoFolderKey =
+    QStringLiteral("SOFTWARE\\Microsoft\\Shared Tools Location");
+inline const QString kSysInfoFolderValue = QStringLiteral("MSINFO");
+inline const QString kSysInfoFileName = QStringLiteral("MSINFO32.EXE");
+
+// True when opening a key with this mask needs write access.
+constexpr bool accessNeedsWrite(quint32 mask) {
+    return (mask & (KEY_SET_VALUE | KEY_CREATE_SUB_KEY | KEY_CREATE_LINK)) != 0;
+}
+
+// Whether the hive may be written: a hive in memory always; a file when the file
+// system lets us and the file is not marked read-only.
+bool hiveWritable(const Hive& hive);
+
+class KeyLookup {
+public:
+    enum class Result {
+        Found,  // the value was read
+        Failed, // no such key or value, or it cannot be opened or does not fit
+        Error,  // the value is there but unusable (empty): no use trying elsewhere
+    };
+
+    // The operating system owns the tool's path on the platform this design comes
+    // from; here the hive may hold it (set by hand) and otherwise `names` answers.
+    KeyLookup(const Hive* hive, SystemNames& names) : hive_(hive), names_(names) {}
+
+    // Reads the value `name` of `key` below `root` into `text` (REG_SZ as text,
+    // REG_DWORD as "&h" and hex, other types leave `text` as it was). On anything
+    // but Found, `text` is empty.
+    Result read(quint32 root, const QString& key, const QString& name, QString& text) const;
+
+    // Where the system-information tool is: the first key's path as it stands, or
+    // the second key's folder holding the tool. Nothing when neither serves.
+    std::optional<QString> systemInfoProgram() const;
+
+private:
+    const Hive* hive_;
+    SystemNames& names_;
+
+    std::optional<RegValue> osOwnedValue(const QString& key, const QString& name) const;
+};
+
+} // namespace tintwork

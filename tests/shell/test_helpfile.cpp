@@ -1,0 +1,114 @@
+#include "shell/HelpFile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace tintwork;
+
+namespace {
+
+// "P:text" for a paragraph, "L:text" for a list item.
+QStringList describe(const HelpTopic& topic) {
+    QStringList out;
+    for (const HelpBlock& b : topic.blocks)
+        out << (b.kind == HelpBlock::Kind::ListItem ? QStringLiteral("L:") : QStringLiteral("P:")) +
+                   b.text;
+    return out;
+}
+
+QStringList titles(const HelpFile& file) {
+    QStringList out;
+    for (const HelpTopic& t : file.topics())
+        out << t.title;
+    return out;
+}
+
+} // namespace
+
+class TestHelpFile : public QObject {
+    Q_OBJECT
+private slots:
+    void parse_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("titles");
+        QTest::addColumn<QStringList>("firstTopic");
+
+        QTest::newRow("paragraphs; comments and preamble skipped")
+            << "# comment\nintro\n== A ==\nline one\nline two\n\n\nsecond\n# hidden\n"
+            << QStringList{"A"} << QStringList{"P:line one line two", "P:second"};
+        QTest::newRow("list items with continuation lines")
+            << "== A ==\n- one\n  more\n- two\nafter\n"
+            << QStringList{"A"} << QStringList{"L:one more", "L:two", "P:after"};
+        QTest::newRow("CRLF lines, spaces in the heading")
+            << "==  Keys  ==\r\ntext\r\n== B ==\r\n"
+            << QStringList{"Keys", "B"} << QStringList{"P:text"};
+        QTest::newRow("no heading, no topic") << "just text\n" << QStringList{} << QStringList{};
+        QTest::newRow("empty heading is text") << "== ==\n== T ==\n"
+                                               << QStringList{"T"} << QStringList{};
+    }
+    void parse() {
+        QFETCH(QString, text);
+        QFETCH(QStringList, titles);
+        QFETCH(QStringList, firstTopic);
+        const HelpFile file = HelpFile::parse(text);
+        QCOMPARE(::titles(file), titles);
+        if (!file.topics().isEmpty())
+            QCOMPARE(describe(file.topics().first()), firstTopic);
+    }
+
+    void readProblems_data() {
+        QTest::addColumn<QString>("setup");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("missing") << "none"
+                                 << "could not be found";
+        QTest::newRow("a folder") << "folder"
+                                  << "could not be read";
+        QTest::newRow("no topics") << "empty"
+                                   << "holds no help topics";
+    }
+    void readProblems() {
+        QFETCH(QString, setup);
+        QFETCH(QString, expected);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("TWKHELPFORDEMO.HLP"));
+        if (setup == QLatin1String("folder"))
+            QVERIFY(QDir().mkpath(path));
+        if (setup == QLatin1String("empty")) {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("# nothing but a comment\n");
+        }
+        HelpFile file;
+        QString problem;
+        QVERIFY(!file.read(path, &problem));
+        QVERIFY2(problem.contains(expected), qPrintable(problem));
+        QVERIFY2(problem.contains(QLatin1String("TWKHELPFORDEMO.HLP")), qPrintable(problem));
+        QVERIFY(file.topics().isEmpty());
+    }
+
+    // The help file the program ships covers what a player needs to know.
+    void shippedHelpFile() {
+        HelpFile file;
+        QString problem;
+        QVERIFY2(file.read(qEnvironmentVariable("TW_SOURCE_DIR") +
+                               QStringLiteral("/resources/TWKHELPFORDEMO.HLP"),
+                           &problem),
+                 qPrintable(problem));
+        for (const char* title :
+             {"How to play", "Using the keyboard", "The Game menu", "The status bar",
+              "Completing the game", "Where your game is saved"})
+            QVERIFY2(titles(file).contains(QLatin1String(title)), title);
+        QString all;
+        for (const HelpTopic& t : file.topics())
+            all += describe(t).join(u'\n');
+        for (const char* word :
+             {"Backspace", "Enter", "F1", "Ctrl+X", "Sound Effect", "Online Help", "About Tintwork",
+              "Exit", "Timer", "Moved", "Correct tiles", "prize", "hive.sqlite3", "tintwork-reg"})
+            QVERIFY2(all.contains(QLatin1String(word)), word);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestHelpFile)
+#include "test_helpfile.moc"
