@@ -14,6 +14,16 @@ namespace tintwork {
 
 namespace {
 
+// "Enter: acts on ..." shows the name of the key or command in bold.
+QString itemHtml(const QString& text) {
+    constexpr int kLongestName = 40;
+    const qsizetype colon = text.indexOf(QLatin1String(": "));
+    if (colon <= 0 || colon > kLongestName)
+        return text.toHtmlEscaped();
+    return QStringLiteral("<b>%1</b>%2")
+        .arg(text.left(colon).toHtmlEscaped(), text.mid(colon).toHtmlEscaped());
+}
+
 QString topicHtml(const HelpTopic& topic) {
     QString html = QStringLiteral("<h2>%1</h2>").arg(topic.title.toHtmlEscaped());
     bool inList = false;
@@ -22,8 +32,8 @@ QString topicHtml(const HelpTopic& topic) {
         if (item != inList)
             html += item ? QStringLiteral("<ul>") : QStringLiteral("</ul>");
         inList = item;
-        html += (item ? QStringLiteral("<li>%1</li>") : QStringLiteral("<p>%1</p>"))
-                    .arg(block.text.toHtmlEscaped());
+        html += item ? QStringLiteral("<li>%1</li>").arg(itemHtml(block.text))
+                     : QStringLiteral("<p>%1</p>").arg(block.text.toHtmlEscaped());
     }
     if (inList)
         html += QStringLiteral("</ul>");

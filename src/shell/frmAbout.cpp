@@ -69,6 +69,9 @@ void frmAbout::buildControls() {
     setModal(false);
     setWindowIcon(programIcon());
     setFixedSize(px(5730), px(3090));
+    QFont small = font(); // the size the layout was made for
+    small.setPointSizeF(8.25);
+    setFont(small);
 
     // Tab order follows creation: OK, System Info, then the labels (no focus).
     cmdOK = button(this, "cmdOK", QStringLiteral("OK"), pxRect(4290, 1950, 1260, 345));
@@ -86,6 +89,7 @@ void frmAbout::buildControls() {
     auto* Command1 = new QLabel(this);
     Command1->setObjectName(QStringLiteral("Command1"));
     Command1->setGeometry(pxRect(1920, 120, 2895, 615));
+    Command1->setFrameStyle(QFrame::Panel | QFrame::Raised);
     Command1->setAlignment(Qt::AlignCenter);
     Command1->setPixmap(logoPixmap());
 

@@ -69,6 +69,7 @@ void frmSplash::buildControls() {
     auto* Command1 = new QLabel(Frame1);
     Command1->setObjectName(QStringLiteral("Command1"));
     Command1->setGeometry(px(240), px(360), px(2775), px(615));
+    Command1->setFrameStyle(QFrame::Panel | QFrame::Raised);
     Command1->setAlignment(Qt::AlignCenter);
     Command1->setPixmap(logoPixmap());
 
