@@ -150,6 +150,21 @@ std::unique_ptr<Hive> Hive::inMemory() {
     return hive;
 }
 
+std::unique_ptr<Hive> Hive::inMemoryCopyOf(const QString& filePath) {
+    std::unique_ptr<Hive> hive = inMemory();
+    sqlite3* source =
+        QFileInfo::exists(filePath) ? openFile(filePath, SQLITE_OPEN_READONLY) : nullptr;
+    if (!source)
+        return hive;
+    sqlite3_backup* backup = sqlite3_backup_init(hive->memory_, "main", source, "main");
+    const bool copied = backup && sqlite3_backup_step(backup, -1) == SQLITE_DONE;
+    sqlite3_backup_finish(backup);
+    sqlite3_close(source);
+    if (!copied || sqlite3_exec(hive->memory_, kSchema, nullptr, nullptr, nullptr) != SQLITE_OK)
+        return inMemory();
+    return hive;
+}
+
 Hive::~Hive() {
     if (memory_)
         sqlite3_close(memory_);
@@ -218,9 +233,13 @@ HiveSession::HiveSession(const Hive& hive, Mode mode) {
         ownsConnection_ = false;
     } else if (mode == Read) {
         // Reading a hive that does not exist yet finds nothing; it creates nothing.
-        if (!QFileInfo::exists(hive.path_))
+        // Opened for writing all the same: a journal left by a writer that was
+        // killed can then be rolled back here instead of failing the read (a file
+        // that cannot be written still opens, read-only).
+        int rc = SQLITE_OK;
+        db_ = openFile(hive.path_, SQLITE_OPEN_READWRITE, &rc);
+        if (!db_ && (rc & 0xff) == SQLITE_CANTOPEN && !QFileInfo::exists(hive.path_))
             return;
-        db_ = openFile(hive.path_, SQLITE_OPEN_READONLY);
         if (!db_)
             throw HiveError("cannot open " + hive.path_.toStdString());
     } else {

@@ -54,6 +54,9 @@ public:
     explicit Hive(QString filePath);
     // A hive that lives in memory for the life of this object.
     static std::unique_ptr<Hive> inMemory();
+    // A hive in memory that starts as a copy of the file's content (empty when the
+    // file is missing or cannot be read); nothing goes back to the file.
+    static std::unique_ptr<Hive> inMemoryCopyOf(const QString& filePath);
     ~Hive();
     Hive(const Hive&) = delete;
     Hive& operator=(const Hive&) = delete;

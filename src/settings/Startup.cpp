@@ -71,7 +71,8 @@ HiveOpening openHive(const QString& filePath) {
     case Hive::Health::Ok:
         return {std::make_unique<Hive>(filePath), QString()};
     case Hive::Health::Unwritable:
-        return {Hive::inMemory(), notSavedNotice(filePath)};
+        // The saved game is still played from a copy; only the saving is lost.
+        return {Hive::inMemoryCopyOf(filePath), notSavedNotice(filePath)};
     case Hive::Health::Corrupt:
         break;
     }

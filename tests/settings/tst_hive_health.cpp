@@ -1,0 +1,242 @@
+// The hive file in bad weather: damaged, unwritable, shared by two writers, left
+// behind by a writer that was killed.
+
+#include "settings/GameState.h"
+#include "settings/Startup.h"
+
+#include <QCryptographicHash>
+#include <QDirIterator>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <unistd.h>
+
+using namespace tintwork;
+
+namespace {
+
+QString probe() {
+    return QCoreApplication::applicationDirPath() + QStringLiteral("/tw_store_probe");
+}
+
+QByteArray fileBytes(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool writeBytes(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+// Every file and folder below dir, with a hash of each file's content.
+QStringList snapshot(const QString& dir) {
+    QStringList entries;
+    QDirIterator it(dir, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        const QByteArray hash =
+            QCryptographicHash::hash(fileBytes(path), QCryptographicHash::Sha256).toHex();
+        entries.append(path + u' ' + (it.fileInfo().isDir() ? QByteArray("dir") : hash));
+    }
+    entries.sort();
+    return entries;
+}
+
+// A saved game on disk: the first run, then some moves.
+void makeSavedGame(const QString& path, const QString& moves) {
+    GameState state;
+    state.editionName = QStringLiteral("Demo");
+    state.StartTime = QDateTime::currentDateTime();
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    state.useHive(std::make_unique<Hive>(path));
+    InitSettings(state, [] { return 5; });
+    state.settings->WriteSetting(QStringLiteral("Moves"), moves);
+}
+
+struct Run {
+    int status = -1;
+    QString out;
+    QString err;
+};
+
+Run runProcess(const QString& program, const QStringList& args) {
+    QProcess p;
+    p.start(program, args);
+    if (!p.waitForFinished(120000))
+        p.kill();
+    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
+            QString::fromLocal8Bit(p.readAllStandardOutput()),
+            QString::fromLocal8Bit(p.readAllStandardError())};
+}
+
+// Runs the probe as a process that permissions truly bind: root ignores a folder's
+// missing write bit, so as root it runs without any capability (setpriv empties the
+// bounding and inheritable sets, which leaves an exec'd root process none), while
+// the files stay reachable with the same user id.
+Run runProbeUnprivileged(const QStringList& args) {
+    if (geteuid() != 0)
+        return runProcess(probe(), args);
+    return runProcess(QStringLiteral("setpriv"),
+                      QStringList{"--bounding-set=-all", "--inh-caps=-all", probe()} + args);
+}
+
+bool canDropPrivileges() {
+    if (geteuid() != 0)
+        return true;
+    return runProcess(QStringLiteral("setpriv"), {"--bounding-set=-all", "--inh-caps=-all", "true"})
+               .status == 0;
+}
+
+} // namespace
+
+class TestHiveHealth : public QObject {
+    Q_OBJECT
+private slots:
+    void corruptFileIsMovedAside_data();
+    void corruptFileIsMovedAside();
+    void unwritableHivePlaysInMemory_data();
+    void unwritableHivePlaysInMemory();
+    void twoWritersLoseNothing();
+    void killedWriterIsRolledBack();
+};
+
+void TestHiveHealth::corruptFileIsMovedAside_data() {
+    QTest::addColumn<QString>("damage");
+    QTest::newRow("random bytes") << "random";
+    QTest::newRow("a short text") << "text";
+    QTest::newRow("a hive cut short") << "truncated";
+}
+
+void TestHiveHealth::corruptFileIsMovedAside() {
+    QFETCH(QString, damage);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("tintwork/hive.sqlite3"));
+    QByteArray bad;
+    if (damage == u"random") {
+        QRandomGenerator random(42);
+        for (int i = 0; i < 4096; ++i)
+            bad.append(char(random.bounded(256)));
+    } else if (damage == u"text") {
+        bad = "this is not a saved game\n";
+    } else {
+        makeSavedGame(path, QStringLiteral("7"));
+        bad = fileBytes(path).left(4096);
+        QVERIFY(bad.size() == 4096 && fileBytes(path).size() > 4096);
+    }
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QVERIFY(writeBytes(path, bad));
+
+    HiveOpening opening = openHive(path);
+
+    QVERIFY(opening.hive && !opening.hive->isInMemory());
+    QCOMPARE(opening.hive->filePath(), path);
+    const QStringList aside =
+        QDir(QFileInfo(path).absolutePath()).entryList({"hive.sqlite3.corrupt-*"}, QDir::Files);
+    QCOMPARE(aside.size(), 1);
+    const QString asidePath = QFileInfo(path).absolutePath() + u'/' + aside[0];
+    QCOMPARE(fileBytes(asidePath), bad);
+    QVERIFY2(opening.notice.contains(path) && opening.notice.contains(asidePath),
+             qPrintable(opening.notice));
+
+    // The new file is a sound hive that a first run fills.
+    QCOMPARE(Hive(path).check(), Hive::Health::Ok);
+    GameState state;
+    state.useHive(std::move(opening.hive));
+    startGame(state, QStringLiteral("Demo"), [] { return 1; });
+    QCOMPARE(state.settings->ReadInstallationCode(), QStringLiteral("001-001-001-001"));
+    QCOMPARE(state.settings->ReadSetting(QStringLiteral("Moves")), QStringLiteral("0"));
+}
+
+void TestHiveHealth::unwritableHivePlaysInMemory_data() {
+    QTest::addColumn<QString>("where");
+    QTest::addColumn<QString>("startMoves");
+    // A folder that can never be made: its parent is a file.
+    QTest::newRow("folder under a file") << "blocker/tintwork/hive.sqlite3"
+                                         << "0";
+    // A saved game in a folder and file without write permission: played from a copy.
+    QTest::newRow("read-only folder") << "ro/hive.sqlite3"
+                                      << "7";
+}
+
+void TestHiveHealth::unwritableHivePlaysInMemory() {
+    QFETCH(QString, where);
+    QFETCH(QString, startMoves);
+    if (!canDropPrivileges())
+        QSKIP("setpriv cannot drop root's capabilities here");
+    QTemporaryDir dir;
+    const QString path = dir.filePath(where);
+    const QString folder = QFileInfo(path).absolutePath();
+    if (where.startsWith(u"blocker")) {
+        QVERIFY(writeBytes(dir.filePath(QStringLiteral("blocker")), "a file, not a folder\n"));
+    } else {
+        makeSavedGame(path, startMoves);
+        QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadGroup));
+        QVERIFY(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner));
+    }
+    // The probe must reach the files through the temporary folder.
+    QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const QStringList before = snapshot(dir.path());
+
+    const Run run = runProbeUnprivileged({"open", path});
+
+    QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QCOMPARE(run.status, 0);
+    const QStringList lines = run.out.split(u'\n');
+    QCOMPARE(lines.value(0), QStringLiteral("memory"));
+    QCOMPARE(lines.value(1), QStringLiteral("Moves at start=") + startMoves);
+    QCOMPARE(lines.value(2), QStringLiteral("Moves=99")); // the game plays on in memory
+    QVERIFY2(lines.value(3).contains(path) && lines.value(3).contains(u"cannot be written"),
+             qPrintable(run.out + run.err));
+    QCOMPARE(snapshot(dir.path()), before);
+}
+
+void TestHiveHealth::twoWritersLoseNothing() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("tintwork/hive.sqlite3"));
+    const int count = 300;
+    // Both start on a hive that does not exist yet, and race to make it too.
+    QProcess a;
+    QProcess b;
+    a.start(probe(), {"add-loop", path, "A", QString::number(count)});
+    b.start(probe(), {"add-loop", path, "B", QString::number(count)});
+    QVERIFY(a.waitForFinished(240000));
+    QVERIFY(b.waitForFinished(240000));
+    QCOMPARE(a.readAllStandardError(), QByteArray());
+    QCOMPARE(b.readAllStandardError(), QByteArray());
+    QCOMPARE(a.exitCode(), 0);
+    QCOMPARE(b.exitCode(), 0);
+
+    const Hive hive(path);
+    HiveSession session(hive, HiveSession::Read);
+    const QList<NamedValue> values = session.values(QStringLiteral("SOFTWARE\\Tintwork\\Race"));
+    QCOMPARE(values.size(), 2 * count);
+    for (const NamedValue& v : values)
+        QCOMPARE(textBeforeNul(v.value.data), v.name);
+}
+
+void TestHiveHealth::killedWriterIsRolledBack() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("hive.sqlite3"));
+    makeSavedGame(path, QStringLiteral("7"));
+    const QByteArray saved = fileBytes(path);
+
+    QCOMPARE(runProcess(probe(), {"die-mid-write", path}).status, 0);
+    // The writer got as far as changing the file itself; only its journal can undo it.
+    QVERIFY(QFileInfo::exists(path + QStringLiteral("-journal")));
+    QVERIFY(fileBytes(path) != saved);
+
+    GameState state;
+    state.editionName = QStringLiteral("Demo");
+    state.useHive(std::make_unique<Hive>(path));
+    QCOMPARE(state.settings->ReadSetting(QStringLiteral("Moves")), QStringLiteral("7"));
+    QCOMPARE(state.settings->ReadSetting(QStringLiteral("Puzzle25")), QStringLiteral("25"));
+    QVERIFY(!QFileInfo::exists(path + QStringLiteral("-journal")));
+    QCOMPARE(Hive(path).check(), Hive::Health::Ok);
+}
+
+QTEST_GUILESS_MAIN(TestHiveHealth)
+#include "tst_hive_health.moc"
