@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QColor>
+#include <QImage>
+#include <QRectF>
+#include <QSize>
+
+#include <array>
+
+class QPainter;
+
+namespace tintwork {
+
+// The tiles' faces. A tile is an edge-matching piece: four flat-coloured
+// trapezoids around a white label with its number, a black outline with cut
+// corners and black diagonals. Faces are painted at whatever size the tile has,
+// so they stay sharp at every window size and on high-density screens.
+
+enum TileEdge { EdgeTop = 0, EdgeRight = 1, EdgeBottom = 2, EdgeLeft = 3 };
+using EdgeColours = std::array<QColor, 4>; // indexed by TileEdge
+
+// The board behind the tiles; it shows through a tile's cut corners.
+inline const QColor kBoardColour{0, 128, 0};
+// The size of a tile's picture at its natural scale, in pixels.
+inline constexpr QSize kTilePictureSize{53, 40};
+// How many colours the solved picture uses, the outline's colour included.
+inline constexpr int kTileColourCount = 19;
+
+// The colours of the edges of the solved 5 x 5 picture's cell (1..25, row by
+// row from the top left): touching edges of neighbouring cells are alike, and
+// the outline of the picture is one frame colour. A tile wears the colours of
+// its home cell. Grey for a cell outside the picture.
+EdgeColours tileEdgeColours(int homeCell);
+
+// Paints one tile's face filling rect (its corners in the board's colour).
+void paintTile(QPainter& painter, const QRectF& rect, int tileId, const EdgeColours& edges);
+
+// The picture of a tile as an image of the given size.
+QImage renderTile(int tileId, int homeCell, QSize size = kTilePictureSize);
+
+} // namespace tintwork
