@@ -1,0 +1,177 @@
+// SdlSound against SDL's disk driver, which writes every sample it plays to a
+// file (silence included) at the pace of a real device.
+
+#include "shell/SdlSound.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QtEndian>
+#include <csignal>
+#include <memory>
+#include <thread>
+
+using namespace tintwork;
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr int kRate = SdlSound::kPreferredRate;
+
+// A mono 16-bit wave holding one constant sample value, so the samples it
+// contributes to the rendered stream can be counted.
+QByteArray constantWave(qint16 value, int frames) {
+    QByteArray data;
+    for (int i = 0; i < frames; ++i) {
+        const qint16 le = qToLittleEndian(value);
+        data.append(reinterpret_cast<const char*>(&le), 2);
+    }
+    auto u32 = [](quint32 v) {
+        v = qToLittleEndian(v);
+        return QByteArray(reinterpret_cast<const char*>(&v), 4);
+    };
+    auto u16 = [](quint16 v) {
+        v = qToLittleEndian(v);
+        return QByteArray(reinterpret_cast<const char*>(&v), 2);
+    };
+    QByteArray wav = "RIFF" + u32(36 + data.size()) + "WAVE";
+    wav += "fmt " + u32(16) + u16(1) + u16(1) + u32(kRate) + u32(kRate * 2) + u16(2) + u16(16);
+    wav += "data" + u32(data.size()) + data;
+    return wav;
+}
+
+} // namespace
+
+class TestSound : public QObject {
+    Q_OBJECT
+
+private:
+    QTemporaryDir dir;
+
+    QString path(const QString& name) const { return dir.filePath(name); }
+
+    QString writeFile(const QString& name, const QByteArray& bytes) const {
+        QFile f(path(name));
+        if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size())
+            qFatal("cannot write %s", qPrintable(f.fileName()));
+        return f.fileName();
+    }
+
+    QString writeWave(const QString& name, qint16 value, double seconds) const {
+        return writeFile(name, constantWave(value, static_cast<int>(seconds * kRate)));
+    }
+
+    // The samples the device rendered (read after the player is gone).
+    QList<qint16> rendered() const {
+        QFile f(path("rendered.raw"));
+        QList<qint16> samples;
+        if (!f.open(QIODevice::ReadOnly))
+            return samples;
+        const QByteArray bytes = f.readAll();
+        for (qsizetype i = 0; i + 1 < bytes.size(); i += 2)
+            samples.append(qFromLittleEndian<qint16>(bytes.constData() + i));
+        return samples;
+    }
+
+private slots:
+    void initTestCase() { QVERIFY(dir.isValid()); }
+
+    void init() {
+        QFile::remove(path("rendered.raw"));
+        qputenv("SDL_AUDIODRIVER", "disk");
+        qputenv("SDL_DISKAUDIOFILE", path("rendered.raw").toLocal8Bit());
+    }
+
+    void syncReturnsAfterTheWholeSound() {
+        const int frames = kRate * 3 / 10;
+        const QString wave = writeWave("short.wav", 3000, 0.3);
+        QElapsedTimer timer;
+        {
+            SdlSound sound;
+            timer.start();
+            sound.play(wave, Sound::Mode::Sync);
+            QVERIFY2(timer.elapsed() >= 300, qPrintable(QString::number(timer.elapsed())));
+        }
+        QCOMPARE(rendered().count(3000), frames);
+    }
+
+    void asyncReturnsAtOnceAndPlays() {
+        const QString wave = writeWave("long.wav", 3000, 3.0);
+        {
+            SdlSound sound;
+            QElapsedTimer timer;
+            timer.start();
+            sound.play(wave, Sound::Mode::Async);
+            QVERIFY2(timer.elapsed() < 1500, qPrintable(QString::number(timer.elapsed())));
+            std::this_thread::sleep_for(300ms);
+        }
+        QVERIFY(rendered().count(3000) > 0);
+    }
+
+    void newSoundReplacesThePlayingOne() {
+        const QString first = writeWave("first.wav", 1000, 2.0);
+        const QString second = writeWave("second.wav", -2000, 0.2);
+        {
+            SdlSound sound;
+            sound.play(first, Sound::Mode::Async);
+            std::this_thread::sleep_for(200ms);
+            sound.play(second, Sound::Mode::Sync);
+        }
+        const QList<qint16> out = rendered();
+        QVERIFY(out.count(1000) > 0);
+        QVERIFY(out.count(1000) < 2 * kRate);
+        QCOMPARE(out.count(-2000), kRate / 5);
+        QVERIFY(out.lastIndexOf(1000) < out.indexOf(-2000));
+    }
+
+    void unreadableFileIsIgnored_data() {
+        QTest::addColumn<QByteArray>("bytes"); // empty: no file at all
+        QTest::newRow("missing") << QByteArray();
+        QTest::newRow("garbage") << QByteArray(5000, '\x5a');
+        QTest::newRow("cut-off header") << constantWave(3000, 100).left(30);
+    }
+
+    void unreadableFileIsIgnored() {
+        QFETCH(QByteArray, bytes);
+        const QString bad = bytes.isEmpty() ? path("none.wav") : writeFile("bad.wav", bytes);
+        const QString good = writeWave("good.wav", 3000, 0.1);
+        {
+            SdlSound sound;
+            QElapsedTimer timer;
+            timer.start();
+            sound.play(bad, Sound::Mode::Sync);
+            QVERIFY(timer.elapsed() < 1000);
+            sound.play(good, Sound::Mode::Sync); // the player still works afterwards
+        }
+        const QList<qint16> out = rendered();
+        QCOMPARE(out.count(3000), kRate / 10);
+        QCOMPARE(out.count(0x5a5a), 0);
+    }
+
+    void deviceThatCannotOpenIsIgnored() {
+        qputenv("SDL_AUDIODRIVER", "no-such-driver");
+        const QString wave = writeWave("long.wav", 3000, 3.0);
+        SdlSound sound;
+        QElapsedTimer timer;
+        timer.start();
+        sound.play(wave, Sound::Mode::Sync);
+        sound.play(wave, Sound::Mode::Sync);
+        QVERIFY(timer.elapsed() < 1000);
+    }
+
+    void leavesInterruptAndTerminateToTheProgram() {
+        void (*handler)(int) = [](int) {};
+        const auto previousInt = std::signal(SIGINT, handler);
+        const auto previousTerm = std::signal(SIGTERM, handler);
+        {
+            SdlSound sound;
+            sound.play(writeWave("short.wav", 3000, 0.05), Sound::Mode::Sync);
+        }
+        QVERIFY(std::signal(SIGINT, previousInt) == handler);
+        QVERIFY(std::signal(SIGTERM, previousTerm) == handler);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSound)
+#include "test_sound.moc"
