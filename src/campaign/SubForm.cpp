@@ -3,8 +3,8 @@
 #include "settings/Startup.h"
 
 #include <QComboBox>
-#include <QCoreApplication>
 #include <QEvent>
+#include <QEventLoop>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -14,6 +14,7 @@
 #include <QScreen>
 #include <QShortcut>
 #include <QStatusBar>
+#include <QTimer>
 
 namespace tintwork {
 
@@ -54,6 +55,9 @@ const QStringList kIncomeRanges = {
 bool isBlank(const QString& text) {
     return text.trimmed().isEmpty();
 }
+
+// How long a state of the upload stands before "Uploading file..." comes back.
+constexpr int kUploadPassMs = 250;
 
 } // namespace
 
@@ -268,10 +272,18 @@ void SubForm::UploadEntry() {
                                     .arg(code));
         Inet1.setSettingsFile(forms_.state.programFile(QStringLiteral("campaign.ini")));
         Inet1.execute(QStringLiteral("PUT ") + localPath + u' ' + remoteName);
-        // Sleeps until the transfer or the player has something to say.
+        // Each pass shows "Uploading file..." and then sleeps in an event loop
+        // until the transfer ends or the pace timer wakes it, so the states
+        // reported meanwhile stay readable and no processor time is spent waiting.
+        QEventLoop pass;
+        QTimer pace;
+        pace.setInterval(kUploadPassMs);
+        connect(&pace, &QTimer::timeout, &pass, &QEventLoop::quit);
+        connect(&Inet1, &Transfer::requestFinished, &pass, &QEventLoop::quit);
+        pace.start();
         while (alive && Inet1.StillExecuting()) {
             setStatusText(QStringLiteral("Uploading file..."));
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+            pass.exec();
         }
     } catch (const TransferError& error) {
         forms_.platform.messageBox.show(error.description(), mb::Critical,

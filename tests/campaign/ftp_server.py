@@ -7,7 +7,8 @@ connections, and runs until it is terminated.
 
 Modes:
   plain  pyftpdlib, no TLS
-  tls    pyftpdlib with explicit TLS (AUTH TLS) from --cert/--key
+  tls    pyftpdlib with explicit TLS (AUTH TLS) from --cert/--key; with
+         --require-tls it refuses to log in or move data without it
   slow   pyftpdlib, every reply held back by --delay seconds
   stall  greets, then never answers again (a server that stops answering)
 """
@@ -60,6 +61,8 @@ def make_handler(args):
         Handler.certfile = args.cert
         Handler.keyfile = args.key
         Handler.dtp_handler = DataHandler
+        Handler.tls_control_required = args.require_tls
+        Handler.tls_data_required = args.require_tls
     elif args.mode == "slow":
         class Handler(FTPHandler):
             def respond(self, resp, logfun=None):
@@ -73,6 +76,7 @@ def make_handler(args):
             pass
 
     Handler.authorizer = authorizer
+    Handler.auth_failed_timeout = 0.1  # a refused login answers (nearly) at once
     Handler.banner = "Tintwork test server ready."
     Handler.passive_ports = None
     return Handler
@@ -98,6 +102,7 @@ def main():
     parser.add_argument("--cert")
     parser.add_argument("--key")
     parser.add_argument("--delay", type=float, default=0.5)
+    parser.add_argument("--require-tls", action="store_true")
     args = parser.parse_args()
     if args.mode == "stall":
         run_stall(args)

@@ -1,0 +1,252 @@
+// The entry form: its design state, CheckEntry, activation, Cancel and the
+// close box, and what Submit writes before any upload.
+#include "campaign/SubForm.h"
+#include "settings/Startup.h"
+#include "support/FakePlatform.h"
+#include "support/GameFixture.h"
+
+#include <QComboBox>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace tintwork;
+
+class TestSubForm : public QObject {
+    Q_OBJECT
+    GameState state;
+    std::unique_ptr<test::FakePlatform> fake;
+    std::unique_ptr<Forms> forms;
+    std::unique_ptr<QTemporaryDir> dir;
+
+    SubForm& form() { return *forms->entryForm(); }
+    template <class W> W* control(const char* name) {
+        W* widget = form().findChild<W*>(QLatin1String(name));
+        if (!widget)
+            qFatal("no control %s", name);
+        return widget;
+    }
+    QLineEdit* text(const char* name) { return control<QLineEdit>(name); }
+    QPushButton* submit() { return control<QPushButton>("CmdSubmit"); }
+
+    void fill(const QString& name, const QString& email, const QString& country, int age,
+              int income, const QString& occupation) {
+        text("TxtFullname")->setText(name);
+        text("TxtEmailAccount")->setText(email);
+        text("TxtCountry")->setText(country);
+        control<QComboBox>("CmbAge")->setCurrentIndex(age);
+        control<QComboBox>("CmbIncome")->setCurrentIndex(income);
+        text("TxtOccupation")->setText(occupation);
+    }
+    void fillAll() {
+        fill(QStringLiteral("Ann Lee"), QStringLiteral("ann@example.org"), QStringLiteral("Canada"),
+             2, 2, QStringLiteral("Teacher"));
+    }
+    QByteArray recordFile() {
+        QFile file(state.programFile(kRecordFileName));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+private slots:
+    void init() {
+        test::resetGame(state, QStringLiteral("Gold"));
+        dir = std::make_unique<QTemporaryDir>();
+        state.programDir = dir->path();
+        fake = std::make_unique<test::FakePlatform>();
+        forms = std::make_unique<Forms>(state, fake->platform);
+        forms->showEntryForm();
+        QVERIFY(QTest::qWaitForWindowActive(&form()));
+    }
+    void cleanup() {
+        forms.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    void opensInItsDesignState() {
+        QCOMPARE(form().windowTitle(), QStringLiteral("Entry Form - Gold"));
+        QCOMPARE(form().size(), QSize(348, 406)); // 5220 x 6090 twips
+        QVERIFY(control<QLabel>("LblWarningMessage")
+                    ->text()
+                    .startsWith(QStringLiteral("To join monthly campaign and get the prize, fill "
+                                               "in all fields and click \"Submit\".  Quenby")));
+        const auto entries = [this](const char* name) {
+            QStringList list;
+            const QComboBox* box = control<QComboBox>(name);
+            for (int i = 0; i < box->count(); ++i)
+                list << box->itemText(i);
+            return list + QStringList{box->currentText()};
+        };
+        QCOMPARE(entries("CmbAge"),
+                 QStringList({"Below 18", "18 to 25", "26 to 40", "40 to 65", "Above 65", ""}));
+        QCOMPARE(entries("CmbIncome"), QStringList({"US$1,000 or below", "US$1,001 to US$2,000",
+                                                    "US$2,001 to US$3,000", "US$3,001 to US$4,000",
+                                                    "US$4,001 to US$5,000", "Above US$5,000", ""}));
+        QVERIFY(control<QRadioButton>("OptMale")->isChecked());
+        QVERIFY(!control<QRadioButton>("OptFemale")->isChecked());
+        QVERIFY(!submit()->isEnabled());
+        QVERIFY(text("TxtFullname")->hasFocus());
+        QCOMPARE(form().statusText(), QString());
+    }
+
+    void submitNeedsSixNonBlankEntries_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("email");
+        QTest::addColumn<QString>("country");
+        QTest::addColumn<int>("age");
+        QTest::addColumn<int>("income");
+        QTest::addColumn<QString>("occupation");
+        QTest::addColumn<bool>("enabled");
+        QTest::newRow("all filled") << "Ann"
+                                    << "a@b.c"
+                                    << "Peru" << 0 << 5 << "Cook" << true;
+        QTest::newRow("spaces around") << " Ann "
+                                       << " a@b.c"
+                                       << "Peru " << 4 << 0 << "  Cook" << true;
+        QTest::newRow("no name") << ""
+                                 << "a@b.c"
+                                 << "Peru" << 0 << 5 << "Cook" << false;
+        QTest::newRow("name of spaces") << "   "
+                                        << "a@b.c"
+                                        << "Peru" << 0 << 5 << "Cook" << false;
+        QTest::newRow("no e-mail") << "Ann"
+                                   << ""
+                                   << "Peru" << 0 << 5 << "Cook" << false;
+        QTest::newRow("e-mail of spaces") << "Ann"
+                                          << " "
+                                          << "Peru" << 0 << 5 << "Cook" << false;
+        QTest::newRow("no country") << "Ann"
+                                    << "a@b.c"
+                                    << "" << 0 << 5 << "Cook" << false;
+        QTest::newRow("country of spaces") << "Ann"
+                                           << "a@b.c"
+                                           << "  " << 0 << 5 << "Cook" << false;
+        QTest::newRow("no age") << "Ann"
+                                << "a@b.c"
+                                << "Peru" << -1 << 5 << "Cook" << false;
+        QTest::newRow("no income") << "Ann"
+                                   << "a@b.c"
+                                   << "Peru" << 0 << -1 << "Cook" << false;
+        QTest::newRow("no occupation") << "Ann"
+                                       << "a@b.c"
+                                       << "Peru" << 0 << 5 << "" << false;
+        QTest::newRow("occupation of spaces") << "Ann"
+                                              << "a@b.c"
+                                              << "Peru" << 0 << 5 << "    " << false;
+    }
+    void submitNeedsSixNonBlankEntries() {
+        QFETCH(QString, name);
+        QFETCH(QString, email);
+        QFETCH(QString, country);
+        QFETCH(int, age);
+        QFETCH(int, income);
+        QFETCH(QString, occupation);
+        QFETCH(bool, enabled);
+        fill(name, email, country, age, income, occupation);
+        QCOMPARE(submit()->isEnabled(), enabled);
+        // The sex options take no part.
+        QTest::mouseClick(control<QRadioButton>("OptFemale"), Qt::LeftButton);
+        QCOMPARE(submit()->isEnabled(), enabled);
+    }
+
+    void everyActivationDisablesSubmit() {
+        fillAll();
+        QVERIFY(submit()->isEnabled());
+        QWidget other;
+        other.show();
+        other.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&other));
+        form().activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&form()));
+        QVERIFY(!submit()->isEnabled());
+        QVERIFY(text("TxtFullname")->hasFocus());
+        QTest::keyClick(text("TxtFullname"), Qt::Key_X);
+        QVERIFY(submit()->isEnabled());
+    }
+
+    void cancelAndEscapeHideTheForm() {
+        fillAll();
+        QTest::mouseClick(control<QPushButton>("CmdCancel"), Qt::LeftButton);
+        QVERIFY(!form().isVisible());
+        QVERIFY(forms->entryForm()); // still loaded, entries kept
+        forms->showEntryForm();
+        QCOMPARE(text("TxtFullname")->text(), QStringLiteral("Ann Lee"));
+        QVERIFY(QTest::qWaitForWindowActive(&form()));
+        QTest::keyClick(&form(), Qt::Key_Escape);
+        QVERIFY(!form().isVisible());
+    }
+
+    void closeBoxUnloadsTheForm() {
+        fillAll();
+        QVERIFY(form().close());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!forms->entryForm());
+        forms->showEntryForm();
+        QCOMPARE(text("TxtFullname")->text(), QString());
+        QVERIFY(control<QRadioButton>("OptMale")->isChecked());
+    }
+
+    // Submit writes the record from the game, the machine and the form; with no
+    // campaign settings beside the program, the upload then stops with a message.
+    void submitWritesTheRecord() {
+        state.Moves = 212;
+        state.Duration = 3725;
+        state.settings->WriteSetting(QStringLiteral("CompleteHelp"), QStringLiteral("TRUE"));
+        fillAll();
+        text("TxtFullname")->setText(QStringLiteral(" Zoë \"Z\" Lee "));
+        QTest::mouseClick(control<QRadioButton>("OptFemale"), Qt::LeftButton);
+        const QString before = generalDateText(QDateTime::currentDateTime());
+        QTest::mouseClick(submit(), Qt::LeftButton);
+        const QString after = generalDateText(QDateTime::currentDateTime());
+
+        const QString head = QStringLiteral("Gold,123-123-123-123,\"TESTHOST\",\"tester\",");
+        const QString tail =
+            QStringLiteral(
+                ",%1,212,3725,%2,TRUE,\" Zoë \"\"Z\"\" Lee \",\"ann@example.org\",Canada,"
+                "Female,\"26 to 40\",\"US$2,001 to US$3,000\",\"Teacher\"\r\n")
+                .arg(state.settings->ReadSetting(QStringLiteral("StartingDate")),
+                     forms->statusPanelText(3));
+        const QString record = QString::fromUtf8(recordFile());
+        QVERIFY2(record.startsWith(head) && record.endsWith(tail), qPrintable(record));
+        const QString entryTime =
+            record.mid(head.size(), record.size() - head.size() - tail.size());
+        QVERIFY2(entryTime == before || entryTime == after, qPrintable(entryTime));
+
+        QCOMPARE(fake->messageBox.shown.size(), 1);
+        const auto& box = fake->messageBox.shown.first();
+        QCOMPARE(box.title, QStringLiteral("Upload file"));
+        QCOMPARE(box.style, mb::Critical);
+        QVERIFY2(box.text.contains(QStringLiteral("campaign.ini")), qPrintable(box.text));
+        QVERIFY(submit()->isEnabled());
+    }
+
+    void unwritableRecordStopsTheUpload() {
+        state.programDir = dir->filePath(QStringLiteral("gone"));
+        fillAll();
+        QTest::mouseClick(submit(), Qt::LeftButton);
+        QCOMPARE(fake->messageBox.shown.size(), 1);
+        const auto& box = fake->messageBox.shown.first();
+        QVERIFY2(box.text.contains(QStringLiteral("could not be saved")), qPrintable(box.text));
+        QCOMPARE(box.style, mb::Critical);
+        QCOMPARE(box.title, QString());
+        QVERIFY(!form().transfer().StillExecuting());
+        QCOMPARE(form().statusText(), QString());
+    }
+
+    void installationCodeOfAnotherShapeStopsTheUpload() {
+        state.useHive(Hive::inMemory()); // a store without the code
+        fillAll();
+        QTest::mouseClick(submit(), Qt::LeftButton);
+        QCOMPARE(fake->messageBox.shown.size(), 1);
+        const auto& box = fake->messageBox.shown.first();
+        QCOMPARE(box.title, QStringLiteral("Upload file"));
+        QVERIFY2(box.text.contains(QStringLiteral("installation code")), qPrintable(box.text));
+        QVERIFY(recordFile().startsWith("Gold,,"));
+    }
+};
+
+QTEST_MAIN(TestSubForm)
+#include "test_subform.moc"

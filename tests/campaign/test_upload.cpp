@@ -1,0 +1,281 @@
+// The upload of the entry record against a real FTP server (pyftpdlib on
+// 127.0.0.1): the states in the status bar, the message boxes, time-outs,
+// a second Submit during a transfer, and TLS.
+#include "FtpTestServer.h"
+#include "campaign/SubForm.h"
+#include "support/FakePlatform.h"
+#include "support/GameFixture.h"
+
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+using namespace tintwork;
+
+namespace {
+
+const QString kPassword = QStringLiteral("pw-for-tests-7");
+const QString kRemoteName = QStringLiteral("123-123-123-123.csv");
+const QList<int> kOrderlyStates = {1, 2, 3, 4, 5, 6, 7, 8, 12, 9, 10};
+
+// A port on 127.0.0.1 on which nothing listens.
+int closedPort() {
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    ::bind(fd, reinterpret_cast<sockaddr*>(&address), length);
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+    ::close(fd);
+    return ntohs(address.sin_port);
+}
+
+} // namespace
+
+class TestUpload : public QObject {
+    Q_OBJECT
+    GameState state;
+    std::unique_ptr<test::FakePlatform> fake;
+    std::unique_ptr<Forms> forms;
+    std::unique_ptr<QTemporaryDir> dir;
+    std::unique_ptr<test::FtpTestServer> server;
+    QList<int> states;
+
+    SubForm& form() { return *forms->entryForm(); }
+    QLineEdit* text(const char* name) { return form().findChild<QLineEdit*>(QLatin1String(name)); }
+    void submit() {
+        QTest::mouseClick(form().findChild<QPushButton*>(QStringLiteral("CmdSubmit")),
+                          Qt::LeftButton);
+    }
+    QByteArray recordFile() {
+        QFile file(state.programFile(kRecordFileName));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+    bool startServer(test::FtpTestServer::Options options) {
+        server = std::make_unique<test::FtpTestServer>(
+            test::FtpTestServer::defaultScript(qEnvironmentVariable("TW_SOURCE_DIR")));
+        QString problem;
+        if (!server->start(options, &problem))
+            qWarning("%s", qPrintable(problem));
+        return problem.isEmpty();
+    }
+    void writeSettings(const QString& host, int port, const QString& password,
+                       const QString& more = QString()) {
+        QFile ini(state.programFile(QStringLiteral("campaign.ini")));
+        QVERIFY(ini.open(QIODevice::WriteOnly));
+        ini.write(QStringLiteral("[Server]\nHost=%1\nPort=%2\nUser=tintwork\nPassword=%3\n%4")
+                      .arg(host)
+                      .arg(port)
+                      .arg(password, more)
+                      .toUtf8());
+    }
+    test::FakeMessageBox::Shown onlyBox() {
+        if (fake->messageBox.shown.size() != 1)
+            qWarning("%lld boxes", qlonglong(fake->messageBox.shown.size()));
+        return fake->messageBox.shown.value(0);
+    }
+    // The end of every failed upload: the form can be used again.
+    void verifyFormUsable() {
+        QVERIFY(!form().transfer().StillExecuting());
+        QVERIFY(form().findChild<QPushButton*>(QStringLiteral("CmdSubmit"))->isEnabled());
+        QVERIFY(form().isVisible());
+    }
+
+private slots:
+    void init() {
+        test::resetGame(state, QStringLiteral("Gold"));
+        dir = std::make_unique<QTemporaryDir>();
+        state.programDir = dir->path();
+        fake = std::make_unique<test::FakePlatform>();
+        forms = std::make_unique<Forms>(state, fake->platform);
+        forms->showEntryForm();
+        QVERIFY(QTest::qWaitForWindowActive(&form()));
+        text("TxtFullname")->setText(QStringLiteral("Ann Lee"));
+        text("TxtEmailAccount")->setText(QStringLiteral("ann@example.org"));
+        text("TxtCountry")->setText(QStringLiteral("Canada"));
+        form().findChild<QComboBox*>(QStringLiteral("CmbAge"))->setCurrentIndex(2);
+        form().findChild<QComboBox*>(QStringLiteral("CmbIncome"))->setCurrentIndex(0);
+        text("TxtOccupation")->setText(QStringLiteral("Teacher"));
+        states.clear();
+        connect(&form().transfer(), &Transfer::StateChanged, this,
+                [this](int s) { states.append(s); });
+    }
+    void cleanup() {
+        forms.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        server.reset();
+    }
+
+    void uploadSendsTheRecordFile() {
+        QVERIFY(startServer({.password = kPassword}));
+        writeSettings(QStringLiteral("127.0.0.1"), server->port(), kPassword);
+        submit();
+        QCOMPARE(states, kOrderlyStates);
+        QCOMPARE(form().statusText(), QStringLiteral("Connection terminated"));
+        QVERIFY(fake->messageBox.shown.isEmpty());
+        QVERIFY(!form().transfer().StillExecuting());
+        QVERIFY(recordFile().startsWith("Gold,123-123-123-123,"));
+        QCOMPARE(server->files(), QStringList{kRemoteName});
+        QCOMPARE(server->file(kRemoteName), recordFile());
+    }
+
+    void refusedLoginShowsTheServersReply() {
+        QVERIFY(startServer({.password = kPassword}));
+        writeSettings(QStringLiteral("127.0.0.1"), server->port(), QStringLiteral("not-it-42"));
+        submit();
+        const auto box = onlyBox();
+        QCOMPARE(box.text, QStringLiteral("Error: 530 Authentication failed."));
+        QCOMPARE(box.style, mb::Critical);
+        QCOMPARE(box.title, QString()); // the program's own title
+        QCOMPARE(states, QList<int>({1, 2, 3, 4, 11, 10}));
+        QVERIFY(server->files().isEmpty());
+        verifyFormUsable();
+    }
+
+    void closedPortShowsTheTransfersText() {
+        writeSettings(QStringLiteral("127.0.0.1"), closedPort(), kPassword);
+        submit();
+        const auto box = onlyBox();
+        QVERIFY2(box.text.startsWith(QStringLiteral("Error: ")) &&
+                     box.text.contains(QStringLiteral("connect"), Qt::CaseInsensitive),
+                 qPrintable(box.text));
+        QVERIFY(!box.text.contains(kPassword));
+        QCOMPARE(states, QList<int>({1, 2, 3, 11}));
+        QCOMPARE(form().statusText(), QStringLiteral("Host is connecting"));
+        verifyFormUsable();
+    }
+
+    void unknownHostStopsAtTheLookup() {
+        writeSettings(QStringLiteral("campaign.tintwork.invalid"), 21, kPassword,
+                      QStringLiteral("ConnectTimeout=5\n"));
+        submit();
+        const auto box = onlyBox();
+        QVERIFY2(box.text.startsWith(QStringLiteral("Error: ")) &&
+                     box.text.contains(QStringLiteral("campaign.tintwork.invalid")),
+                 qPrintable(box.text));
+        QCOMPARE(states, QList<int>({1, 11}));
+        verifyFormUsable();
+    }
+
+    void silentServerTimesOut() {
+        QVERIFY(startServer({.mode = QStringLiteral("stall"), .password = kPassword}));
+        writeSettings(QStringLiteral("127.0.0.1"), server->port(), kPassword,
+                      QStringLiteral("ConnectTimeout=2\nResponseTimeout=2\n"));
+        QElapsedTimer clock;
+        clock.start();
+        submit();
+        QVERIFY2(clock.elapsed() < 8000, qPrintable(QString::number(clock.elapsed())));
+        const auto box = onlyBox();
+        QVERIFY2(box.text.startsWith(QStringLiteral("Error: ")) &&
+                     box.text.contains(QStringLiteral("time"), Qt::CaseInsensitive),
+                 qPrintable(box.text));
+        QCOMPARE(states.mid(0, 5), QList<int>({1, 2, 3, 4, 11}));
+        verifyFormUsable();
+    }
+
+    // A Submit while the first upload runs rewrites the record file and is
+    // refused by the busy transfer; the first upload ends as usual. Meanwhile the
+    // status bar says "Uploading file..." between the states.
+    void secondSubmitDuringAnUpload() {
+        QVERIFY(startServer({.mode = QStringLiteral("slow"), .password = kPassword, .delay = 0.1}));
+        writeSettings(QStringLiteral("127.0.0.1"), server->port(), kPassword);
+        QStringList seen;
+        QTimer sampler;
+        connect(&sampler, &QTimer::timeout, this, [&] {
+            if (seen.isEmpty() || seen.last() != form().statusText())
+                seen.append(form().statusText());
+        });
+        sampler.start(20);
+        bool again = false;
+        connect(&form().transfer(), &Transfer::StateChanged, this, [&](int s) {
+            if (s == Transfer::Connected && !again) {
+                again = true;
+                QTimer::singleShot(0, this, [this] {
+                    text("TxtOccupation")->setText(QStringLiteral("Baker"));
+                    submit();
+                });
+            }
+        });
+        submit();
+        sampler.stop();
+
+        QVERIFY(again);
+        const auto box = onlyBox();
+        QCOMPARE(box.text, QStringLiteral("Still executing last request"));
+        QCOMPARE(box.title, QStringLiteral("Upload file"));
+        QCOMPARE(box.style, mb::Critical);
+        QVERIFY(recordFile().endsWith(",\"Baker\"\r\n"));
+        QVERIFY(server->file(kRemoteName).endsWith(",\"Teacher\"\r\n"));
+        QCOMPARE(states, kOrderlyStates);
+        QCOMPARE(form().statusText(), QStringLiteral("Connection terminated"));
+        // "Uploading file..." comes back between the states, which stay readable.
+        const QStringList stateTexts = {QStringLiteral("Host is connected"),
+                                        QStringLiteral("Request to submit file"),
+                                        QStringLiteral("Aknowledgement from host")};
+        QVERIFY2(seen.count(QStringLiteral("Uploading file...")) >= 2 &&
+                     std::any_of(stateTexts.begin(), stateTexts.end(),
+                                 [&](const QString& t) { return seen.contains(t); }),
+                 qPrintable(seen.join('|')));
+    }
+
+    void uploadOverTls() {
+        QTemporaryDir certs;
+        QVERIFY(makeCertificate(certs.path()));
+        QVERIFY(QFile::copy(certs.filePath(QStringLiteral("cert.pem")),
+                            state.programFile(QStringLiteral("campaign-ca.pem"))));
+        QVERIFY(startServer({.mode = QStringLiteral("tls"),
+                             .password = kPassword,
+                             .certFile = certs.filePath(QStringLiteral("cert.pem")),
+                             .keyFile = certs.filePath(QStringLiteral("key.pem")),
+                             .requireTls = true}));
+        // The server refuses to log in or store anything without TLS.
+        writeSettings(QStringLiteral("127.0.0.1"), server->port(), kPassword,
+                      QStringLiteral("CAFile=campaign-ca.pem\n"));
+        submit();
+        QVERIFY2(fake->messageBox.shown.isEmpty(),
+                 qPrintable(fake->messageBox.shown.value(0).text));
+        QCOMPARE(states, kOrderlyStates);
+        QCOMPARE(server->file(kRemoteName), recordFile());
+    }
+
+    void untrustedCertificateIsRefused() {
+        QTemporaryDir certs;
+        QVERIFY(makeCertificate(certs.path()));
+        QVERIFY(startServer({.mode = QStringLiteral("tls"),
+                             .password = kPassword,
+                             .certFile = certs.filePath(QStringLiteral("cert.pem")),
+                             .keyFile = certs.filePath(QStringLiteral("key.pem"))}));
+        writeSettings(QStringLiteral("127.0.0.1"), server->port(), kPassword);
+        submit();
+        const auto box = onlyBox();
+        QVERIFY2(box.text.startsWith(QStringLiteral("Error: ")) &&
+                     box.text.contains(QStringLiteral("certificate")),
+                 qPrintable(box.text));
+        QVERIFY(server->files().isEmpty());
+        verifyFormUsable();
+    }
+
+private:
+    // A self-signed certificate for 127.0.0.1, made by openssl.
+    static bool makeCertificate(const QString& folder) {
+        QProcess openssl;
+        openssl.setWorkingDirectory(folder);
+        openssl.start(QStringLiteral("openssl"),
+                      {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", "key.pem",
+                       "-out", "cert.pem", "-days", "2", "-subj", "/CN=127.0.0.1", "-addext",
+                       "subjectAltName=IP:127.0.0.1"});
+        return openssl.waitForFinished(30000) && openssl.exitCode() == 0;
+    }
+};
+
+QTEST_MAIN(TestUpload)
+#include "test_upload.moc"
