@@ -1,7 +1,93 @@
 #include "campaign/FrmCongratuation.h"
 
+#include "game/Layout.h"
+
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QScreen>
+#include <QVBoxLayout>
+
 namespace tintwork {
 
-FrmCongratuation::FrmCongratuation(Forms& forms) : forms_(forms) {}
+namespace {
+
+bool isDemo(const QString& editionName) {
+    return editionName == QLatin1String("Demo");
+}
+
+} // namespace
+
+QString FrmCongratuation::messageFor(const QString& editionName) {
+    const QString crlf = QStringLiteral("\r\n");
+    QString message = QStringLiteral("Congratuation.") + crlf;
+    message += QStringLiteral("You have completed this set of Tintwork.") + crlf;
+    if (!isDemo(editionName)) {
+        message += crlf + QStringLiteral("Do you like to joint monthly campaign?");
+    } else {
+        message += QStringLiteral("If you are interested, please contact our program") + crlf;
+        message += QStringLiteral("developer at '") + developerAddress() + QStringLiteral("'.");
+    }
+    return message;
+}
+
+FrmCongratuation::FrmCongratuation(Forms& forms)
+    : QDialog(nullptr, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint), forms_(forms) {
+    using layout::toPixels;
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(QStringLiteral("Checking"));
+    setMinimumSize(toPixels(4515), toPixels(2565));
+
+    LblMessage = new QLabel(this);
+    CmdYes = new QPushButton(QStringLiteral("&Yes"), this);
+    CmdNo = new QPushButton(QStringLiteral("&No"), this);
+    for (QPushButton* button : {CmdYes, CmdNo})
+        button->setMinimumSize(toPixels(1215), toPixels(375));
+    CmdYes->setDefault(true);
+    setTabOrder(CmdYes, CmdNo);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(CmdYes);
+    buttons->addWidget(CmdNo);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(toPixels(240), toPixels(240), toPixels(180), toPixels(180));
+    column->addWidget(LblMessage, 1, Qt::AlignTop);
+    column->addLayout(buttons);
+
+    connect(CmdYes, &QPushButton::clicked, this, &FrmCongratuation::CmdYes_Click);
+    connect(CmdNo, &QPushButton::clicked, this, &FrmCongratuation::CmdNo_Click);
+
+    const QString& edition = forms_.state.editionName;
+    CmdYes->setVisible(!isDemo(edition));
+    CmdNo->setText(isDemo(edition) ? QStringLiteral("&Close") : QStringLiteral("&No"));
+    // The label breaks lines at LF; the message keeps its CR LF pairs.
+    LblMessage->setText(messageFor(edition).remove(u'\r'));
+    adjustSize();
+    setFixedSize(size());
+    move(QGuiApplication::primaryScreen()->geometry().center() - rect().center());
+    show();
+}
+
+bool FrmCongratuation::event(QEvent* event) {
+    if (event->type() == QEvent::WindowActivate)
+        Form_Activate();
+    return QDialog::event(event);
+}
+
+void FrmCongratuation::Form_Activate() {
+    forms_.playEffect(QStringLiteral("Applause.wav"), Sound::Mode::Async);
+    (CmdYes->isHidden() ? CmdNo : CmdYes)->setFocus();
+}
+
+void FrmCongratuation::CmdYes_Click() {
+    hide();
+    forms_.showEntryForm();
+}
+
+void FrmCongratuation::CmdNo_Click() {
+    hide();
+}
 
 } // namespace tintwork

@@ -4,15 +4,36 @@
 
 #include <QDialog>
 
+class QLabel;
+class QPushButton;
+
 namespace tintwork {
 
+// Shown when the player's own exchanges complete the picture. In the Demo
+// edition it tells how to reach the developer; in any other edition it invites
+// the player to the monthly campaign and opens the entry form on Yes.
 class FrmCongratuation : public QDialog {
     Q_OBJECT
 public:
+    // Loads the dialog: builds the message, sets the buttons, shows it (modeless).
     explicit FrmCongratuation(Forms& forms);
+
+    static QString messageFor(const QString& editionName);
+    static QString developerAddress() { return QStringLiteral("support@tintwork.example"); }
+
+    QLabel* LblMessage = nullptr;
+    QPushButton* CmdYes = nullptr;
+    QPushButton* CmdNo = nullptr;
+
+    void CmdYes_Click();
+    void CmdNo_Click();
+
+protected:
+    bool event(QEvent* event) override;
 
 private:
     Forms& forms_;
+    void Form_Activate();
 };
 
 } // namespace tintwork

@@ -1,7 +1,221 @@
 #include "game/Desktop.h"
 
+#include "game/Layout.h"
+#include "game/TileView.h"
+#include "shell/MDIForm1.h"
+
+#include <QAction>
+#include <QKeyEvent>
+#include <QMdiSubWindow>
+#include <QMenu>
+
 namespace tintwork {
 
-Desktop::Desktop(Forms& forms) : forms_(forms) {}
+namespace {
+
+const QString kTrue = QStringLiteral("TRUE");
+const QString kFalse = QStringLiteral("FALSE");
+const QColor kBoardGreen(0, 128, 0);
+
+} // namespace
+
+Desktop::Desktop(Forms& forms, MDIForm1& frame)
+    : forms_(forms), frame_(frame), board_(forms.state), play_(board_, *forms.state.settings),
+      clock_(forms.state) {
+    setAutoFillBackground(true);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, kBoardGreen);
+    setPalette(pal);
+    setFocusPolicy(Qt::StrongFocus);
+    createMenu();
+    createTiles();
+    Form_Load();
+}
+
+void Desktop::createMenu() {
+    mnuTitle1 = new QMenu(QStringLiteral("&Game"), this);
+    mnuComplete = mnuTitle1->addAction(QStringLiteral("&Complete the game"));
+    mnuSoundEffect = mnuTitle1->addAction(QStringLiteral("&Sound Effect"));
+    mnuSoundEffect->setCheckable(true);
+    mnuForm = mnuTitle1->addAction(QStringLiteral("&Form"));
+    mnuTitle1->addSeparator();
+    mnuHelp = mnuTitle1->addAction(QStringLiteral("&Online Help"));
+    mnuHelp->setShortcut(QKeySequence(Qt::Key_F1));
+    mnuAbout = mnuTitle1->addAction(QStringLiteral("&About Tintwork"));
+    mnuTitle1->addSeparator();
+    mnuExit = mnuTitle1->addAction(QStringLiteral("E&xit"));
+    mnuExit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_X));
+
+    connect(mnuComplete, &QAction::triggered, this, &Desktop::mnuComplete_Click);
+    connect(mnuSoundEffect, &QAction::triggered, this, &Desktop::mnuSoundEffect_Click);
+    connect(mnuForm, &QAction::triggered, this, &Desktop::mnuForm_Click);
+    connect(mnuHelp, &QAction::triggered, this, &Desktop::mnuHelp_Click);
+    connect(mnuAbout, &QAction::triggered, this, &Desktop::mnuAbout_Click);
+    connect(mnuExit, &QAction::triggered, this, &Desktop::mnuExit_Click);
+}
+
+void Desktop::createTiles() {
+    const QSize built(layout::toPixels(layout::kMinTileWidth),
+                      layout::toPixels(layout::kMinTileHeight));
+    for (int i = 1; i <= board_.tileCount(); ++i) {
+        ImgPuzzle[i] = new TileView(i, this);
+        ImgPuzzle[i]->resize(built);
+        connect(ImgPuzzle[i], &TileView::clicked, this, &Desktop::ImgPuzzle_Click);
+    }
+}
+
+void Desktop::Form_Load() {
+    GameState& s = forms_.state;
+    mnuForm->setVisible(false);
+    mnuSoundEffect->setChecked(settings().ReadSetting(QStringLiteral("SoundEffect")) == kTrue);
+    s.TileWidth = layout::toTwips(ImgPuzzle[1]->width());
+    s.TileHeight = layout::toTwips(ImgPuzzle[1]->height());
+    play_.SelectedTile = 0;
+    board_.load(settings());
+    layoutBoard();
+    connect(&Timer1, &QTimer::timeout, this, &Desktop::Timer1_Timer);
+    Timer1.start(1000);
+}
+
+bool Desktop::soundOn() const {
+    return mnuSoundEffect->isChecked();
+}
+
+void Desktop::placeTile(int id) {
+    const GameState& s = forms_.state;
+    ImgPuzzle[id]->setGeometry(
+        layout::tileRectPixels(board_.cellOf(id), s.N, {s.TileWidth, s.TileHeight}));
+}
+
+void Desktop::layoutBoard() {
+    const GameState& s = forms_.state;
+    const QSize size = layout::boardSizePixels(s.N, {s.TileWidth, s.TileHeight});
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()))
+        sub->resize(size);
+    resize(size);
+    for (int i = 1; i <= board_.tileCount(); ++i)
+        placeTile(i);
+}
+
+void Desktop::ImgPuzzle_Click(int Index) {
+    forms_.playEffect(QStringLiteral("Start.wav"), Sound::Mode::Async);
+    const ClickOutcome outcome = play_.click(Index);
+    switch (outcome.kind) {
+    case ClickOutcome::Selected:
+        ImgPuzzle[Index]->setSelected(true);
+        break;
+    case ClickOutcome::Deselected:
+        ImgPuzzle[Index]->setSelected(false);
+        break;
+    case ClickOutcome::Exchanged:
+        ImgPuzzle[outcome.other]->setSelected(false);
+        ImgPuzzle[Index]->setSelected(false);
+        // Both from the board, so a resize between the two clicks cannot leave a
+        // tile drawn on the wrong cell.
+        placeTile(outcome.other);
+        placeTile(Index);
+        UpdateStatusBar();
+        if (outcome.congratulate)
+            forms_.loadCongratulation();
+        break;
+    }
+}
+
+void Desktop::Form_KeyPress(int KeyAscii) {
+    const BoardPlay::KeyOutcome outcome = play_.keyPress(KeyAscii);
+    if (outcome.kind == BoardPlay::KeyOutcome::Rejected)
+        forms_.platform.messageBox.show(BoardPlay::invalidTileText(), mb::Exclamation);
+    else if (outcome.kind == BoardPlay::KeyOutcome::Enter)
+        ImgPuzzle_Click(outcome.tile);
+}
+
+void Desktop::keyPressEvent(QKeyEvent* event) {
+    int keyAscii = 0;
+    if (event->key() == Qt::Key_Backspace)
+        keyAscii = 8;
+    else if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
+        keyAscii = 13;
+    else if (event->text().size() == 1 && event->text()[0].isDigit() &&
+             event->text()[0].unicode() < 128)
+        keyAscii = event->text()[0].unicode();
+    if (keyAscii == 0) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    Form_KeyPress(keyAscii);
+}
+
+void Desktop::Timer1_Timer() {
+    const bool restDue = clock_.tick();
+    UpdateStatusBar();
+    // Ticks go on counting while the reminder is open; a reminder already on
+    // the screen is not joined by a second one.
+    if (!restDue || reminderOpen_)
+        return;
+    reminderOpen_ = true;
+    forms_.platform.messageBox.show(clock_.nextRestWarning(), mb::Exclamation,
+                                    GameClock::restWarningTitle());
+    reminderOpen_ = false;
+}
+
+void Desktop::UpdateStatusBar() {
+    board_.recountCorrect();
+    frame_.setStatusPanels(statusTexts(forms_.state));
+}
+
+void Desktop::mnuComplete_Click() {
+    if (settings().ReadSetting(QStringLiteral("CompleteHelp")) == kFalse) {
+        const int answer = forms_.platform.messageBox.show(
+            QStringLiteral("You will loss the chance to win the prize!\r\n\r\nGo ahead?"),
+            mb::Exclamation + mb::YesNo);
+        if (answer == mb::No)
+            return;
+    }
+    settings().WriteSetting(QStringLiteral("CompleteHelp"), kTrue);
+    mnuComplete->setEnabled(false);
+    play_.completeByClicks([this](int tile) { ImgPuzzle_Click(tile); });
+    forms_.platform.messageBox.show(QStringLiteral("Done"), mb::Information,
+                                    QStringLiteral("Complete the game"));
+}
+
+void Desktop::mnuSoundEffect_Click() {
+    // The action has already flipped its own check mark.
+    settings().WriteSetting(QStringLiteral("SoundEffect"), soundOn() ? kTrue : kFalse);
+}
+
+void Desktop::mnuForm_Click() {
+    forms_.showEntryForm();
+}
+void Desktop::mnuHelp_Click() {
+    forms_.showHelp();
+}
+void Desktop::mnuAbout_Click() {
+    forms_.showAbout();
+}
+void Desktop::mnuExit_Click() {
+    Form_Unload(1);
+}
+
+void Desktop::Form_Unload(int /*Cancel: never set*/) {
+    if (unloaded_)
+        return;
+    unloaded_ = true;
+    Timer1.stop();
+    if (soundOn()) {
+        forms_.platform.sound.play(forms_.state.programFile(QStringLiteral("Tada.wav")),
+                                   Sound::Mode::Sync);
+        // Cleared for the rest of the close only; the stored setting keeps its value.
+        mnuSoundEffect->setChecked(false);
+    }
+    board_.save(settings());
+    board_.saveCounters(settings());
+    forms_.state.LayoutBusy = true;
+    forms_.unloadAbout();
+    forms_.unloadHelp();
+    forms_.unloadEntryForm();
+    forms_.unloadMainWindow();
+    forms_.unloadCongratulation();
+    forms_.endProgram();
+}
 
 } // namespace tintwork

@@ -1,18 +1,80 @@
 #pragma once
 
+#include "game/Board.h"
+#include "game/GameClock.h"
 #include "shell/Forms.h"
 
+#include <QTimer>
 #include <QWidget>
+#include <array>
+
+class QAction;
+class QMenu;
 
 namespace tintwork {
 
+class MDIForm1;
+class TileView;
+
+// The board window: the 25 tiles on dark green, the one-second clock and the
+// Game menu. It forwards clicks and keys to the board's rules and draws what
+// they say.
 class Desktop : public QWidget {
     Q_OBJECT
 public:
-    explicit Desktop(Forms& forms);
-    bool soundOn() const { return false; }
+    // Loads the board: menu state, sound switch, tile size, the saved arrangement.
+    Desktop(Forms& forms, MDIForm1& frame);
+
+    bool soundOn() const;
+    QMenu* gameMenu() const { return mnuTitle1; }
+    TileView* tile(int id) const { return ImgPuzzle[id]; }
+    const BoardPlay& play() const { return play_; }
+    int restWarnings() const { return clock_.RestWarnings; }
+
+    // The close sequence: closing sound, save, then the other windows unloaded.
+    // Runs once; a second call does nothing.
+    void Form_Unload(int Cancel);
+    void ImgPuzzle_Click(int Index);
+    void Form_KeyPress(int KeyAscii);
+    void Timer1_Timer();
+    void UpdateStatusBar();
+    // Places the board window and every tile by the layout rule.
+    void layoutBoard();
+
+    void mnuComplete_Click();
+    void mnuSoundEffect_Click();
+    void mnuForm_Click();
+    void mnuHelp_Click();
+    void mnuAbout_Click();
+    void mnuExit_Click();
+
+    QAction* mnuComplete = nullptr;
+    QAction* mnuSoundEffect = nullptr;
+    QAction* mnuForm = nullptr;
+    QAction* mnuHelp = nullptr;
+    QAction* mnuAbout = nullptr;
+    QAction* mnuExit = nullptr;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
 private:
     Forms& forms_;
+    MDIForm1& frame_;
+    Board board_;
+    BoardPlay play_;
+    GameClock clock_;
+    QTimer Timer1;
+    QMenu* mnuTitle1 = nullptr;
+    std::array<TileView*, 101> ImgPuzzle{};
+    bool unloaded_ = false;
+    bool reminderOpen_ = false;
+
+    const Settings& settings() const { return *forms_.state.settings; }
+    void Form_Load();
+    void createMenu();
+    void createTiles();
+    void placeTile(int id);
 };
 
 } // namespace tintwork

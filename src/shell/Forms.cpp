@@ -84,19 +84,43 @@ void Forms::loadCongratulation() {
         congratulation_ = new FrmCongratuation(*this);
 }
 
-void Forms::unloadSplash() { unload(splash_); }
-void Forms::unloadAbout() { unload(about_); }
-void Forms::unloadHelp() { unload(help_); }
-void Forms::unloadEntryForm() { unload(entryForm_); }
-void Forms::unloadMainWindow() { unload(mainWindow_); }
-void Forms::unloadCongratulation() { unload(congratulation_); }
+void Forms::unloadSplash() {
+    unload(splash_);
+}
+void Forms::unloadAbout() {
+    unload(about_);
+}
+void Forms::unloadHelp() {
+    unload(help_);
+}
+void Forms::unloadEntryForm() {
+    unload(entryForm_);
+}
+void Forms::unloadMainWindow() {
+    unload(mainWindow_);
+}
+void Forms::unloadCongratulation() {
+    unload(congratulation_);
+}
 
-frmSplash* Forms::splash() const { return splash_; }
-MDIForm1* Forms::mainWindowIfLoaded() const { return mainWindow_; }
-frmAbout* Forms::about() const { return about_; }
-HelpWindow* Forms::help() const { return help_; }
-SubForm* Forms::entryForm() const { return entryForm_; }
-FrmCongratuation* Forms::congratulation() const { return congratulation_; }
+frmSplash* Forms::splash() const {
+    return splash_;
+}
+MDIForm1* Forms::mainWindowIfLoaded() const {
+    return mainWindow_;
+}
+frmAbout* Forms::about() const {
+    return about_;
+}
+HelpWindow* Forms::help() const {
+    return help_;
+}
+SubForm* Forms::entryForm() const {
+    return entryForm_;
+}
+FrmCongratuation* Forms::congratulation() const {
+    return congratulation_;
+}
 
 Desktop* Forms::desktop() const {
     return mainWindow_ ? mainWindow_->desktop() : nullptr;

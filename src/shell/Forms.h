@@ -5,6 +5,7 @@
 
 #include <QPointer>
 #include <QString>
+#include <functional>
 
 namespace tintwork {
 
@@ -32,9 +33,9 @@ public:
     // Loading on first reference, as a window system loads a form.
     void showSplash();
     MDIForm1& mainWindow();
-    void showAbout();        // not modal; brought forward when already open
-    void showHelp();         // the help topics; a message when the help file is missing
-    void showEntryForm();    // not modal; made on first use
+    void showAbout();          // not modal; brought forward when already open
+    void showHelp();           // the help topics; a message when the help file is missing
+    void showEntryForm();      // not modal; made on first use
     void loadCongratulation(); // does nothing while the dialog is loaded
 
     void unloadSplash();
@@ -61,6 +62,13 @@ public:
     QString statusPanelText(int panel) const;
 
     QString helpFilePath() const;
+
+    // Called when the close sequence has unloaded the windows: the program's end.
+    std::function<void()> onProgramEnd;
+    void endProgram() const {
+        if (onProgramEnd)
+            onProgramEnd();
+    }
 
 private:
     QPointer<frmSplash> splash_;

@@ -3,17 +3,52 @@
 #include "shell/Forms.h"
 
 #include <QMainWindow>
+#include <array>
+
+class QLabel;
+class QMdiArea;
+class QMdiSubWindow;
 
 namespace tintwork {
 
+class Desktop;
+
+// The frame window: title, the board as its one child, the status bar, and the
+// rule that scales the board with the frame.
 class MDIForm1 : public QMainWindow {
     Q_OBJECT
 public:
+    // Initialises and loads the frame, which loads the board, then shows it.
     explicit MDIForm1(Forms& forms);
-    Desktop* desktop() const { return nullptr; }
+
+    Desktop* desktop() const { return desktop_; }
     QString statusPanelText(int panel) const;
+    void setStatusPanels(const std::array<QString, 3>& texts);
+
+    float LastWidth = 0;
+    int LastHeight = 0;
+
+    // The frame's size in twips, as the layout rule sees it.
+    float frameWidth() const;
+    float frameHeight() const;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
 private:
     Forms& forms_;
+    QMdiArea* mdiArea_ = nullptr;
+    QMdiSubWindow* boardWindow_ = nullptr;
+    Desktop* desktop_ = nullptr;
+    std::array<QLabel*, 3> panels_{};
+
+    void MDIForm_Initialize();
+    void MDIForm_Load();
+    void MDIForm_Resize();
+    void createStatusBar();
+    void setFrameSize(float widthTwips, float heightTwips);
 };
 
 } // namespace tintwork

@@ -1,6 +1,12 @@
+#include "shell/Main.h"
+
 #include "Version.h"
 #include "settings/GameState.h"
-#include "settings/Startup.h"
+#include "shell/Forms.h"
+#include "shell/MDIForm1.h"
+#include "shell/PlatformServices.h"
+#include "shell/QuitSignals.h"
+#include "shell/SdlSound.h"
 
 #include <QApplication>
 
@@ -9,12 +15,31 @@ using namespace tintwork;
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QString::fromLatin1(kProductName));
+    // The program ends when the board's close sequence has unloaded the windows.
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    SdlSound sound;
+    QtMessageBox messageBox;
+    ProcessLauncher launcher;
+    OsSystemNames names;
+    Platform platform{sound, messageBox, launcher, names};
 
     GameState& state = gameState();
     state.programDir = QCoreApplication::applicationDirPath();
-    state.editionName = QString::fromUtf8(kBuildEdition);
-    HiveOpening opening = openHive(Hive::defaultFilePath());
-    state.useHive(std::move(opening.hive));
-    startGame(state, QString::fromUtf8(kBuildEdition), clockSeededDraw());
-    return 0;
+    Forms forms(state, platform);
+    forms.onProgramEnd = [] { QCoreApplication::quit(); };
+
+    // A request to quit, or the end of the desktop session, closes the frame,
+    // which saves the game like any other close.
+    auto closeOrderly = [&forms] {
+        if (MDIForm1* frame = forms.mainWindowIfLoaded())
+            frame->close();
+        else
+            QCoreApplication::quit();
+    };
+    QuitSignals quitSignals(closeOrderly);
+    QObject::connect(&app, &QGuiApplication::commitDataRequest, closeOrderly);
+
+    Main(forms, Hive::defaultFilePath(), QString::fromUtf8(kBuildEdition), clockSeededDraw());
+    return app.exec();
 }

@@ -1,0 +1,49 @@
+#include "game/TileView.h"
+
+#include "game/Board.h"
+#include "game/TileArt.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+
+namespace tintwork {
+
+TileView::TileView(int tileId, QWidget* parent) : QWidget(parent), tileId_(tileId) {
+    setFocusPolicy(Qt::NoFocus);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+void TileView::setSelected(bool selected) {
+    if (selected_ == selected)
+        return;
+    selected_ = selected;
+    update();
+}
+
+void TileView::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    paintTile(painter, QRectF(rect()), tileId_, tileEdgeColours(homeCell(tileId_)));
+    if (selected_) {
+        // A thin frame around the whole control, over the cut corners.
+        painter.setRenderHint(QPainter::Antialiasing, false);
+        painter.setPen(QPen(Qt::black, 1));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRect(rect().adjusted(0, 0, -1, -1));
+        painter.setPen(QPen(Qt::white, 1));
+        painter.drawRect(rect().adjusted(1, 1, -2, -2));
+    }
+}
+
+void TileView::mousePressEvent(QMouseEvent* event) {
+    pressed_ = event->button() == Qt::LeftButton;
+}
+
+void TileView::mouseReleaseEvent(QMouseEvent* event) {
+    const bool click = pressed_ && event->button() == Qt::LeftButton &&
+                       rect().contains(event->position().toPoint());
+    pressed_ = false;
+    if (click)
+        emit clicked(tileId_);
+}
+
+} // namespace tintwork

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QObject>
+#include <functional>
+
+class QSocketNotifier;
+
+namespace tintwork {
+
+// Turns SIGTERM, SIGINT and SIGHUP into a call on the UI thread, so a request
+// to quit (or the end of the session) runs the program's orderly close.
+class QuitSignals : public QObject {
+    Q_OBJECT
+public:
+    explicit QuitSignals(std::function<void()> onQuit, QObject* parent = nullptr);
+    ~QuitSignals() override;
+
+private:
+    std::function<void()> onQuit_;
+    QSocketNotifier* notifier_ = nullptr;
+};
+
+} // namespace tintwork

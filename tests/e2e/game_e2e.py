@@ -1,0 +1,97 @@
+#!/usr/bin/env python3
+"""The real game end to end: play by mouse and keys, close, read the saved game back,
+start again and find the same board."""
+import sys
+import time
+
+import harness
+from harness import Failure
+
+TITLE = "Tintwork - [Demo]"
+EDITION_KEY = r"HKLM\SOFTWARE\Tintwork\Demo"
+
+
+def cell_centre(origin, cell):
+    ox, oy = origin
+    col, row = (cell - 1) % 5, (cell - 1) // 5
+    return ox + 13 + col * 53 + 26, oy + 13 + row * 40 + 20
+
+
+def board_crop(session, wid, origin):
+    w, h, data = session.pixels(wid)
+    ox, oy = origin
+    rows = []
+    for y in range(oy, oy + 213):
+        start = (y * w + ox) * 3
+        rows.append(data[start:start + 278 * 3])
+    return b"".join(rows)
+
+
+def expect(values, name, text):
+    got = values.get(name)
+    if got is None or got[2] != text:
+        raise Failure(f"{name}: expected '{text}', found {got}")
+    if got[0] != "REG_SZ" or got[1] != 50:
+        raise Failure(f"{name}: expected a 50-byte REG_SZ slot, found {got}")
+
+
+def test(s):
+    s.start()
+    wid = s.wait_window(TITLE)
+    time.sleep(0.3)
+    s.focus(wid)
+    x, y, _, _ = s.geometry(wid)
+    origin = harness.board_origin(s, wid)
+    s.screenshot("started")
+
+    # Mouse: tile 1 (on cell 1) with tile 25 (on cell 25).
+    for cell in (1, 25):
+        cx, cy = cell_centre(origin, cell)
+        s.click(x + cx, y + cy)
+    # Keys: a refused number first (its message is answered with Enter),
+    # then tiles 3 and 4 by number; both go home.
+    s.focus(wid)
+    s.keys("2", "6")
+    box = s.wait_window("Tintwork")
+    s.focus(box)
+    s.keys("Return")
+    if not s.window_gone("Tintwork"):
+        raise Failure("the refused-number message did not close")
+    s.focus(wid)
+    s.keys("3", "Return", "4", "Return")
+    time.sleep(0.3)
+    s.screenshot("played")
+    before = board_crop(s, wid, origin)
+
+    s.keys("ctrl+x")
+    if s.wait_exit() != 0:
+        raise Failure("the program did not end cleanly")
+    values = s.query(EDITION_KEY)
+    if len(values) != 31:
+        raise Failure(f"expected 31 values, found {len(values)}")
+    for name, text in {"Puzzle1": "25", "Puzzle25": "1", "Puzzle3": "4", "Puzzle4": "3",
+                       "Puzzle2": "2", "Moves": "2", "CompleteHelp": "FALSE",
+                       "SoundEffect": "TRUE"}.items():
+        expect(values, name, text)
+    code = s.query(r"HKLM\SOFTWARE\Tintwork")["(Default)"]
+    if code[1] != 16 or len(code[2]) != 15:
+        raise Failure(f"installation code: {code}")
+
+    # The second start shows the same board.
+    s.start()
+    wid = s.wait_window(TITLE)
+    time.sleep(0.3)
+    s.screenshot("restarted")
+    after = board_crop(s, wid, harness.board_origin(s, wid))
+    if after != before:
+        raise Failure("the board after the restart differs from the board at close")
+    s.focus(wid)
+    s.keys("ctrl+x")
+    s.wait_exit()
+    again = s.query(EDITION_KEY)
+    if again["Moves"][2] != "2" or again["Puzzle1"][2] != "25":
+        raise Failure("the second run changed the saved game")
+
+
+if __name__ == "__main__":
+    sys.exit(harness.run(test, sys.argv[1], "game"))

@@ -1,0 +1,223 @@
+"""Drives the real tintwork program under Xvfb with real key presses and clicks.
+
+Used by the end-to-end tests in this folder. Each test gets its own X display,
+its own XDG_DATA_HOME (so its own saved game) and SDL's disk audio driver, so no
+sound server is needed and what the program plays can be inspected.
+"""
+import os
+import re
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+
+
+class Failure(Exception):
+    pass
+
+
+def free_display():
+    for n in range(91, 200):
+        if not os.path.exists(f"/tmp/.X11-unix/X{n}") and not os.path.exists(f"/tmp/.X{n}-lock"):
+            return n
+    raise Failure("no free X display")
+
+
+class Session:
+    """An Xvfb server, a private data folder and helpers to run the game in it."""
+
+    def __init__(self, build_dir, name, screen="1280x1024x24"):
+        self.build_dir = os.path.abspath(build_dir)
+        self.name = name
+        self.tmp = tempfile.mkdtemp(prefix=f"tw-e2e-{name}-")
+        self.data_home = os.path.join(self.tmp, "data")
+        os.makedirs(self.data_home)
+        self.shots = os.path.join(self.build_dir, "e2e-shots")
+        os.makedirs(self.shots, exist_ok=True)
+        for old in os.listdir(self.shots):
+            if old.startswith(f"{name}-"):
+                os.remove(os.path.join(self.shots, old))
+        self.display = free_display()
+        self.xvfb = subprocess.Popen(
+            ["Xvfb", f":{self.display}", "-screen", "0", screen, "-nolisten", "tcp"],
+            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.env = dict(os.environ)
+        self.env.update({
+            "DISPLAY": f":{self.display}",
+            "XDG_DATA_HOME": self.data_home,
+            "XDG_RUNTIME_DIR": self.tmp,
+            "QT_QPA_PLATFORM": "xcb",
+            "SDL_AUDIODRIVER": "disk",
+            "SDL_DISKAUDIOFILE": os.path.join(self.tmp, "audio.raw"),
+        })
+        self.env.pop("WAYLAND_DISPLAY", None)
+        self.app = None
+        self.shot_count = 0
+        deadline = time.time() + 10
+        while subprocess.run(["xdpyinfo"], env=self.env, stdout=subprocess.DEVNULL,
+                             stderr=subprocess.DEVNULL).returncode != 0:
+            if time.time() > deadline:
+                raise Failure("Xvfb did not start")
+            time.sleep(0.05)
+
+    # --- the program -----------------------------------------------------
+    def start(self, program="tintwork", extra_env=None):
+        env = dict(self.env)
+        env.update(extra_env or {})
+        self.app = subprocess.Popen([os.path.join(self.build_dir, program)], env=env,
+                                    stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+        return self.app
+
+    def wait_exit(self, timeout=15):
+        try:
+            return self.app.wait(timeout=timeout)
+        except subprocess.TimeoutExpired:
+            self.screenshot("hung")
+            self.app.kill()
+            raise Failure("the program did not end")
+
+    def output(self):
+        return self.app.stdout.read().decode(errors="replace") if self.app.stdout else ""
+
+    # --- X ---------------------------------------------------------------
+    def xdotool(self, *args, check=True):
+        r = subprocess.run(["xdotool", *map(str, args)], env=self.env, capture_output=True,
+                           text=True, timeout=30)
+        if check and r.returncode != 0:
+            raise Failure(f"xdotool {' '.join(map(str, args))}: {r.stderr.strip()}")
+        return r.stdout.strip()
+
+    def wait_window(self, title, timeout=15):
+        """The id of the first mapped window whose title is exactly `title`."""
+        deadline = time.time() + timeout
+        while time.time() < deadline:
+            r = self.xdotool("search", "--onlyvisible", "--name", "^" + re.escape(title) + "$", check=False)
+            if r:
+                return r.split()[0]
+            if self.app and self.app.poll() is not None:
+                raise Failure(f"the program ended before '{title}' appeared:\n{self.output()}")
+            time.sleep(0.05)
+        self.screenshot("missing-window")
+        raise Failure(f"no window '{title}' within {timeout} s")
+
+    def window_gone(self, title, timeout=10):
+        deadline = time.time() + timeout
+        while time.time() < deadline:
+            if not self.xdotool("search", "--onlyvisible", "--name", "^" + re.escape(title) + "$", check=False):
+                return True
+            time.sleep(0.05)
+        return False
+
+    def geometry(self, wid):
+        out = self.xdotool("getwindowgeometry", "--shell", wid)
+        values = dict(line.split("=", 1) for line in out.splitlines())
+        return int(values["X"]), int(values["Y"]), int(values["WIDTH"]), int(values["HEIGHT"])
+
+    def focus(self, wid):
+        self.xdotool("windowactivate", "--sync", wid, check=False)
+        self.xdotool("windowfocus", "--sync", wid, check=False)
+
+    def keys(self, *keys, delay=40):
+        for k in keys:
+            self.xdotool("key", "--delay", delay, k)
+            time.sleep(delay / 1000)
+
+    def type(self, text):
+        self.xdotool("type", "--delay", 40, text)
+
+    def click(self, x, y):
+        self.xdotool("mousemove", "--sync", x, y)
+        self.xdotool("click", 1)
+        time.sleep(0.05)
+
+    def screenshot(self, label, wid="root"):
+        self.shot_count += 1
+        path = os.path.join(self.shots, f"{self.name}-{self.shot_count:02d}-{label}.png")
+        subprocess.run(["import", "-window", wid, path], env=self.env,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        return path
+
+    def pixels(self, wid):
+        """The window's pixels as (width, height, bytes RGB)."""
+        r = subprocess.run(["import", "-window", wid, "-depth", "8", "ppm:-"], env=self.env,
+                           capture_output=True, timeout=30)
+        data = r.stdout
+        # P6\n<w> <h>\n<max>\n<bytes>
+        fields = []
+        pos = 0
+        while len(fields) < 4:
+            while data[pos:pos + 1].isspace():
+                pos += 1
+            end = pos
+            while not data[end:end + 1].isspace():
+                end += 1
+            fields.append(data[pos:end])
+            pos = end
+        pos += 1
+        return int(fields[1]), int(fields[2]), data[pos:]
+
+    # --- the store -------------------------------------------------------
+    def reg(self, *args):
+        return subprocess.run([os.path.join(self.build_dir, "tintwork-reg"), *args], env=self.env,
+                              capture_output=True, text=True, timeout=30)
+
+    def query(self, key):
+        """{name: (type, size, text)} of one key of the hive."""
+        r = self.reg("query", key)
+        if r.returncode != 0:
+            raise Failure(f"tintwork-reg query {key}: {r.stderr}")
+        values = {}
+        for line in r.stdout.splitlines():
+            parts = line.split("\t")
+            if len(parts) >= 3:
+                values[parts[0]] = (parts[1], int(parts[2]), parts[3] if len(parts) > 3 else "")
+        return values
+
+    def close(self):
+        if self.app and self.app.poll() is None:
+            self.app.kill()
+            self.app.wait()
+        self.xvfb.send_signal(signal.SIGTERM)
+        try:
+            self.xvfb.wait(timeout=5)
+        except subprocess.TimeoutExpired:
+            self.xvfb.kill()
+        shutil.rmtree(self.tmp, ignore_errors=True)
+
+
+BOARD_GREEN = (0, 128, 0)
+
+
+def board_origin(session, wid):
+    """Top-left pixel of the board inside the frame window (the first dark green row)."""
+    w, h, data = session.pixels(wid)
+
+    def green(x, y):
+        i = (y * w + x) * 3
+        return tuple(data[i:i + 3]) == BOARD_GREEN
+
+    for y in range(h):
+        for x in range(min(w, 40)):
+            if green(x, y) and green(x, y + 1) and green(x + 1, y):
+                return x, y
+    raise Failure("no board found in the frame window")
+
+
+def run(test, build_dir, name):
+    """Runs test(session); prints a closing line and exits with its status."""
+    session = Session(build_dir, name)
+    try:
+        test(session)
+        print(f"{name}: 1 passed, 0 failed")
+        return 0
+    except Exception as e:  # noqa: BLE001 - every failure is reported the same way
+        try:
+            session.screenshot("failure")
+        except Exception:  # noqa: BLE001
+            pass
+        print(f"{name}: FAILED: {e}\n(screenshots in {session.shots})", file=sys.stderr)
+        return 1
+    finally:
+        session.close()

@@ -1,0 +1,127 @@
+#!/usr/bin/env python3
+"""The program's shell end to end: the splash comes first and hands over to the main
+window after playing its two sounds in full; Alt+G A opens the about box, F1 the
+help topics; without the splash's wave files the game still comes up."""
+import os
+import shutil
+import sys
+import time
+import wave
+
+import harness
+from harness import Failure
+
+MAIN = r"Tintwork - \[Demo\]"
+SPLASH_SIZE = (252, 141)  # 3720 x 2055 twips and the dialog border
+
+
+def visible_windows(s):
+    out = s.xdotool("search", "--onlyvisible", "--pid", s.app.pid, check=False)
+    return out.split() if out else []
+
+
+def main_window(s):
+    out = s.xdotool("search", "--onlyvisible", "--name", f"^{MAIN}$", check=False)
+    return out.split()[0] if out else None
+
+
+def wait_splash(s, timeout=15):
+    """The splash: the program's first visible window, while no main window exists."""
+    deadline = time.time() + timeout
+    while time.time() < deadline:
+        if main_window(s):
+            raise Failure("the main window came up before any splash was seen")
+        for wid in visible_windows(s):
+            _, _, w, h = s.geometry(wid)
+            if (w, h) == SPLASH_SIZE:
+                return wid
+        if s.app.poll() is not None:
+            raise Failure(f"the program ended:\n{s.output()}")
+        time.sleep(0.02)
+    raise Failure("no splash screen appeared")
+
+
+def unmapped(s, wid, timeout=5):
+    deadline = time.time() + timeout
+    while wid in visible_windows(s):
+        if time.time() > deadline:
+            return False
+        time.sleep(0.05)
+    return True
+
+
+def wave_frames(path):
+    with wave.open(path, "rb") as w:
+        return w.readframes(w.getnframes())
+
+
+def check_splash_sounds(s):
+    """Both splash sounds were rendered whole, Drumroll before Chimes."""
+    rendered = open(os.path.join(s.tmp, "audio.raw"), "rb").read()
+    drumroll = wave_frames(os.path.join(s.build_dir, "Drumroll.wav"))
+    chimes = wave_frames(os.path.join(s.build_dir, "Chimes.wav"))
+    d = rendered.find(drumroll)
+    if d < 0:
+        raise Failure(f"Drumroll.wav was not played in full ({len(rendered)} bytes rendered)")
+    c = rendered.find(chimes, d + len(drumroll))
+    if c < 0:
+        raise Failure("Chimes.wav was not played in full after Drumroll.wav")
+
+
+def splash_and_windows(s):
+    s.start()
+    splash = wait_splash(s)
+    s.screenshot("splash")
+    wid = s.wait_window(MAIN)
+    if not unmapped(s, splash):
+        raise Failure("the splash screen stayed after the main window came up")
+    time.sleep(0.3)
+    s.screenshot("main")
+
+    s.focus(wid)
+    s.keys("alt+g", "a")
+    about = s.wait_window("About Tintwork")
+    time.sleep(0.2)
+    s.screenshot("about")
+    s.focus(about)
+    s.keys("Escape")
+    if not s.window_gone("About Tintwork"):
+        raise Failure("Esc did not close the about box")
+
+    s.focus(wid)
+    s.keys("F1")
+    s.wait_window("Tintwork Help Topics")
+    time.sleep(0.2)
+    s.screenshot("help")
+
+    s.focus(wid)
+    s.keys("ctrl+x")
+    if s.wait_exit() != 0:
+        raise Failure("the program did not end cleanly")
+    check_splash_sounds(s)
+
+
+def without_splash_sounds(s):
+    folder = os.path.join(s.tmp, "program")
+    os.makedirs(folder)
+    for name in os.listdir(s.build_dir):
+        if name.endswith((".wav", ".HLP", ".ini")) and name not in ("Drumroll.wav", "Chimes.wav"):
+            shutil.copy(os.path.join(s.build_dir, name), folder)
+    shutil.copy(os.path.join(s.build_dir, "tintwork"), folder)
+    s.start(os.path.join(folder, "tintwork"))
+    wid = s.wait_window(MAIN)
+    time.sleep(0.3)
+    s.screenshot("no-splash-sounds")
+    s.focus(wid)
+    s.keys("ctrl+x")
+    if s.wait_exit() != 0:
+        raise Failure("the program did not end cleanly")
+
+
+def test(s):
+    splash_and_windows(s)
+    without_splash_sounds(s)
+
+
+if __name__ == "__main__":
+    sys.exit(harness.run(test, sys.argv[1], "shell"))

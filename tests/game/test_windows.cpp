@@ -1,0 +1,262 @@
+// The board, the frame and the congratulation, driven in-process.
+#include "campaign/FrmCongratuation.h"
+#include "game/Desktop.h"
+#include "game/Layout.h"
+#include "game/TileView.h"
+#include "shell/MDIForm1.h"
+#include "support/FakePlatform.h"
+#include "support/GameFixture.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace tintwork;
+
+class TestWindows : public QObject {
+    Q_OBJECT
+    GameState& s = gameState();
+    std::unique_ptr<test::FakePlatform> fake;
+    std::unique_ptr<Forms> forms;
+    QTemporaryDir dir;
+    int programEnds = 0;
+
+    Desktop& board() { return *forms->desktop(); }
+    MDIForm1& frame() { return forms->mainWindow(); }
+    QString setting(const char* name) { return s.settings->ReadSetting(QString::fromLatin1(name)); }
+    void clickTile(int id) { QTest::mouseClick(board().tile(id), Qt::LeftButton); }
+    QStringList panels() {
+        return {frame().statusPanelText(1), frame().statusPanelText(2), frame().statusPanelText(3)};
+    }
+    QStringList visibleMenu() {
+        QStringList captions;
+        for (QAction* a : board().gameMenu()->actions())
+            if (a->isVisible())
+                captions.append(a->isSeparator() ? QStringLiteral("-") : a->text());
+        return captions;
+    }
+
+private slots:
+    void init() {
+        test::resetGame(s);
+        s.programDir = dir.path();
+        fake = std::make_unique<test::FakePlatform>();
+        forms = std::make_unique<Forms>(s, fake->platform);
+        forms->onProgramEnd = [this] { ++programEnds; };
+        programEnds = 0;
+        frame();
+    }
+    void cleanup() {
+        forms.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    void loadSetsUpFrameBoardAndStatus() {
+        QCOMPARE(frame().windowTitle(), QStringLiteral("Tintwork - [Demo]"));
+        QCOMPARE(frame().size(), QSize(305, 300)); // 4575 x 4500 twips
+        QCOMPARE(board().size(), QSize(278, 213)); // 4175 x 3200 twips
+        QCOMPARE(board().tile(1)->geometry(), QRect(13, 13, 53, 40));
+        QCOMPARE(board().tile(25)->geometry(), QRect(13 + 4 * 53, 13 + 4 * 40, 53, 40));
+        QCOMPARE(panels(), (QStringList{"0 min", "0 times", "1/25"}));
+        QVERIFY(!s.LayoutBusy);
+        QVERIFY(board().soundOn());
+        QCOMPARE(visibleMenu(), (QStringList{"&Complete the game", "&Sound Effect", "-",
+                                             "&Online Help", "&About Tintwork", "-", "E&xit"}));
+        QCOMPARE(board().mnuHelp->shortcut(), QKeySequence(Qt::Key_F1));
+        QCOMPARE(board().mnuExit->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_X));
+    }
+
+    void clicksSelectDeselectAndExchange() {
+        clickTile(3);
+        QVERIFY(board().tile(3)->isSelected());
+        clickTile(3);
+        QVERIFY(!board().tile(3)->isSelected());
+        QCOMPARE(s.Moves, 0);
+        clickTile(2);
+        clickTile(19);
+        QCOMPARE(s.Puzzle[2], qint16(19));
+        QCOMPARE(s.Puzzle[19], qint16(2));
+        QCOMPARE(board().tile(2)->geometry(), board().tile(2)->geometry());
+        QCOMPARE(board().tile(2)->pos(), QPoint(13 + 3 * 53, 13 + 3 * 40));
+        QCOMPARE(board().tile(19)->pos(), QPoint(13 + 53, 13));
+        QVERIFY(!board().tile(2)->isSelected());
+        QCOMPARE(panels()[1], QStringLiteral("1 times"));
+        QCOMPARE(fake->sound.files(), QStringList(4, QStringLiteral("Start.wav")));
+        QCOMPARE(fake->sound.calls[0].mode, Sound::Mode::Async);
+    }
+
+    void soundSwitchGatesEffectsAndIsStoredAtOnce() {
+        board().mnuSoundEffect->trigger();
+        QCOMPARE(setting("SoundEffect"), QStringLiteral("FALSE"));
+        clickTile(1);
+        QVERIFY(fake->sound.calls.isEmpty());
+        board().mnuSoundEffect->trigger();
+        QCOMPARE(setting("SoundEffect"), QStringLiteral("TRUE"));
+    }
+
+    void typedNumbersActAsClicks() {
+        QTest::keyClicks(&board(), QStringLiteral("26"));
+        QCOMPARE(fake->messageBox.shown.size(), 1);
+        QCOMPARE(fake->messageBox.shown[0].text,
+                 QStringLiteral("Invalid tile ID!\r\nInput again..."));
+        QCOMPARE(fake->messageBox.shown[0].style, 48);
+        QTest::keyClicks(&board(), QStringLiteral("5"));
+        QTest::keyClick(&board(), Qt::Key_Return);
+        QVERIFY(board().tile(5)->isSelected());
+        QTest::keyClicks(&board(), QStringLiteral("12"));
+        QTest::keyClick(&board(), Qt::Key_Backspace);
+        QTest::keyClick(&board(), Qt::Key_Enter);
+        QCOMPARE(s.Puzzle[5], qint16(1));
+        QCOMPARE(s.Moves, 1);
+    }
+
+    void completeCommand_data() {
+        QTest::addColumn<int>("answer");
+        QTest::newRow("No") << mb::No;
+        QTest::newRow("Yes") << mb::Yes;
+    }
+    void completeCommand() {
+        QFETCH(int, answer);
+        fake->messageBox.answers = {answer};
+        board().mnuComplete->trigger();
+        const auto& box = fake->messageBox.shown;
+        QCOMPARE(box[0].text,
+                 QStringLiteral("You will loss the chance to win the prize!\r\n\r\nGo ahead?"));
+        QCOMPARE(box[0].style, 52);
+        if (answer == mb::No) {
+            QCOMPARE(setting("CompleteHelp"), QStringLiteral("FALSE"));
+            QVERIFY(board().mnuComplete->isEnabled());
+            QCOMPARE(s.Moves, 0);
+            return;
+        }
+        QCOMPARE(setting("CompleteHelp"), QStringLiteral("TRUE"));
+        QVERIFY(!board().mnuComplete->isEnabled());
+        QCOMPARE(s.Moves, 22);
+        QCOMPARE(panels()[2], QStringLiteral("25/25"));
+        QCOMPARE(fake->sound.calls.size(), 50);
+        QCOMPARE(box.last().text, QStringLiteral("Done"));
+        QCOMPARE(box.last().style, 64);
+        QCOMPARE(box.last().title, QStringLiteral("Complete the game"));
+        QVERIFY(!forms->congratulation());
+        for (int i = 1; i <= 25; ++i)
+            QVERIFY(!board().tile(i)->isSelected());
+    }
+
+    void playerCompletionBringsCongratulationOnce() {
+        test::nearlySolve(s, homeCell, 6, 11);
+        board().layoutBoard();
+        clickTile(6);
+        clickTile(11);
+        QVERIFY(forms->congratulation());
+        FrmCongratuation* first = forms->congratulation();
+        first->CmdNo->click();
+        QVERIFY(first->isHidden());
+        clickTile(6);
+        clickTile(11); // broken and rebuilt: the dialog is still loaded
+        clickTile(6);
+        clickTile(11);
+        QCOMPARE(forms->congratulation(), first);
+        QVERIFY(first->isHidden());
+    }
+
+    void congratulationEditions_data() {
+        QTest::addColumn<QString>("edition");
+        QTest::addColumn<bool>("yesVisible");
+        QTest::addColumn<QString>("noCaption");
+        QTest::addColumn<QString>("lastLine");
+        QTest::newRow("Demo") << "Demo" << false << "&Close"
+                              << "developer at 'support@tintwork.example'.";
+        QTest::newRow("demo is another edition") << "demo" << true << "&No"
+                                                 << "Do you like to joint monthly campaign?";
+        QTest::newRow("Gold") << "Gold" << true << "&No"
+                              << "Do you like to joint monthly campaign?";
+    }
+    void congratulationEditions() {
+        QFETCH(QString, edition);
+        QFETCH(bool, yesVisible);
+        QFETCH(QString, noCaption);
+        QFETCH(QString, lastLine);
+        s.editionName = edition;
+        forms->loadCongratulation();
+        FrmCongratuation* dialog = forms->congratulation();
+        QCOMPARE(dialog->windowTitle(), QStringLiteral("Checking"));
+        QVERIFY(dialog->isVisible());
+        QCOMPARE(dialog->CmdYes->isVisible(), yesVisible);
+        QCOMPARE(dialog->CmdNo->text(), noCaption);
+        const QStringList lines =
+            FrmCongratuation::messageFor(edition).split(QStringLiteral("\r\n"));
+        QCOMPARE(lines.size(), 4);
+        QCOMPARE(lines[0], QStringLiteral("Congratuation."));
+        QCOMPARE(lines[1], QStringLiteral("You have completed this set of Tintwork."));
+        QCOMPARE(lines[3], lastLine);
+        QApplication::setActiveWindow(dialog);
+        QTRY_VERIFY(fake->sound.files().contains(QStringLiteral("Applause.wav")));
+        QCOMPARE(QApplication::focusWidget(), yesVisible ? dialog->CmdYes : dialog->CmdNo);
+        forms->loadCongratulation(); // already loaded: nothing
+        QCOMPARE(forms->congratulation(), dialog);
+    }
+
+    void restReminder() {
+        s.Duration = 3599;
+        board().Timer1_Timer();
+        QCOMPARE(fake->messageBox.shown.size(), 1);
+        QCOMPARE(fake->messageBox.shown[0].title, QStringLiteral("Warning"));
+        QCOMPARE(fake->messageBox.shown[0].style, 48);
+        QCOMPARE(panels()[0], QStringLiteral("60 min"));
+    }
+
+    void closeSequence_data() {
+        QTest::addColumn<bool>("viaExit");
+        QTest::addColumn<bool>("soundOn");
+        QTest::newRow("close box, sound on") << false << true;
+        QTest::newRow("Exit, sound on") << true << true;
+        QTest::newRow("Exit, sound off") << true << false;
+    }
+    void closeSequence() {
+        QFETCH(bool, viaExit);
+        QFETCH(bool, soundOn);
+        if (!soundOn)
+            board().mnuSoundEffect->trigger();
+        clickTile(1);
+        clickTile(2);
+        s.Duration = 75;
+        fake->sound.calls.clear();
+        forms->showAbout();
+        if (viaExit)
+            board().mnuExit->trigger();
+        else
+            frame().close();
+        QCOMPARE(fake->sound.files(), soundOn ? QStringList{"Tada.wav"} : QStringList{});
+        if (soundOn)
+            QCOMPARE(fake->sound.calls[0].mode, Sound::Mode::Sync);
+        QCOMPARE(setting("Puzzle1"), QStringLiteral("2"));
+        QCOMPARE(setting("Puzzle2"), QStringLiteral("1"));
+        QCOMPARE(setting("Moves"), QStringLiteral("1"));
+        QCOMPARE(setting("Duration"), QStringLiteral("75"));
+        QCOMPARE(setting("SoundEffect"),
+                 soundOn ? QStringLiteral("TRUE") : QStringLiteral("FALSE"));
+        QVERIFY(s.LayoutBusy);
+        QVERIFY(!forms->mainWindowIfLoaded());
+        QVERIFY(!forms->about());
+        QCOMPARE(programEnds, 1);
+    }
+
+    void resizeScalesTilesAndKeepsThemOnTheirCells() {
+        clickTile(1);
+        clickTile(25);
+        frame().resize(8600 / 15, frame().height()); // width-driven
+        QCOMPARE(s.TileWidth, 1599.f);               // Int((8595 - 600) / 5)
+        QCOMPARE(s.TileHeight, 1199.f);
+        QCOMPARE(frame().height(), qRound((5 * 1199 + 1500) / 15.0));
+        QCOMPARE(board().tile(1)->geometry(), layout::tileRectPixels(25, 5, {1599, 1199}));
+        frame().resize(100, 100); // smaller than the smallest frame: snaps back
+        QCOMPARE(frame().size(), QSize(305, 300));
+        QCOMPARE(board().tile(25)->size(), QSize(53, 40));
+    }
+};
+
+QTEST_MAIN(TestWindows)
+#include "test_windows.moc"
