@@ -96,6 +96,11 @@ int main(int argc, char* argv[]) {
 
     forms.showEntryForm();
     SubForm& form = *forms.entryForm();
+    // Filled once the form is active: every activation disables Submit.
+    QElapsedTimer waited;
+    waited.start();
+    while (!form.isActiveWindow() && waited.elapsed() < 3000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     fill(form);
     int stateReports = 0;
     QObject::connect(&form.transfer(), &Transfer::StateChanged, [&](int) { ++stateReports; });

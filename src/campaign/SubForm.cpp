@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QEvent>
 #include <QEventLoop>
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -35,9 +36,18 @@ template <class W> W* control(QWidget* parent, const char* name) {
     return widget;
 }
 
-QLabel* caption(QWidget* parent, const QString& text, int left, int top, int width, int height) {
-    auto* label = new QLabel(text, parent);
-    place(label, left, top, width, height);
+// A caption left of its field, from the design's left edge up to the field. The
+// design's widths were made for a narrower font; a caption that does not fit
+// on one line takes two, centred on its field, rather than being cut off.
+QLabel* caption(QWidget* field, const QString& text, int left) {
+    auto* label = new QLabel(text, field->parentWidget());
+    const int x = px(left);
+    const int width = field->x() - x - 4;
+    const QFontMetrics metrics(label->font());
+    const bool wrap = metrics.horizontalAdvance(text) > width;
+    label->setWordWrap(wrap);
+    const int height = metrics.height() * (wrap ? 2 : 1);
+    label->setGeometry(x, field->geometry().center().y() - height / 2 + 1, width, height);
     return label;
 }
 
@@ -69,6 +79,9 @@ SubForm::SubForm(Forms& forms) : QWidget(nullptr, Qt::Window), forms_(forms) {
     // The close box unloads the form; the registry's pointer clears itself.
     setAttribute(Qt::WA_DeleteOnClose);
     setFixedSize(px(5220), px(6090));
+    QFont small = font(); // the size the layout was made for
+    small.setPointSizeF(8.25);
+    setFont(small);
 
     createInstructions();
     QGroupBox* personal = createPersonalFrame();
@@ -100,24 +113,25 @@ void SubForm::createInstructions() {
                        "winner for the month."));
     LblWarningMessage->setWordWrap(true);
     LblWarningMessage->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    place(LblWarningMessage, 240, 360, 4455, 855);
+    // Runs to the form's edge so that the text wraps into three lines as designed.
+    LblWarningMessage->setGeometry(px(240), px(360), width() - px(240), px(855));
 }
 
 QGroupBox* SubForm::createPersonalFrame() {
     auto* frame = new QGroupBox(QStringLiteral("Personal data"), this);
     frame->setStyleSheet(QStringLiteral("QGroupBox { font-weight: bold; }"));
 
-    caption(frame, QStringLiteral("Full name"), 240, 390, 1290, 210);
     TxtFullname = control<QLineEdit>(frame, "TxtFullname");
     place(TxtFullname, 1560, 360, 2925, 285);
+    caption(TxtFullname, QStringLiteral("Full name"), 240);
 
-    caption(frame, QStringLiteral("E-mail account"), 240, 870, 1296, 216);
     TxtEmailAccount = control<QLineEdit>(frame, "TxtEmailAccount");
     place(TxtEmailAccount, 1560, 840, 2925, 285);
+    caption(TxtEmailAccount, QStringLiteral("E-mail account"), 240);
 
-    caption(frame, QStringLiteral("Residing country"), 240, 1350, 1296, 216);
     TxtCountry = control<QLineEdit>(frame, "TxtCountry");
     place(TxtCountry, 1560, 1320, 2925, 285);
+    caption(TxtCountry, QStringLiteral("Residing country"), 240);
 
     for (QLineEdit* field : {TxtFullname, TxtEmailAccount, TxtCountry})
         connect(field, &QLineEdit::textChanged, this, &SubForm::CheckEntry);
@@ -128,28 +142,28 @@ QGroupBox* SubForm::createStatisticsFrame() {
     auto* frame = new QGroupBox(QStringLiteral("Statistics"), this);
     frame->setStyleSheet(QStringLiteral("QGroupBox { font-weight: bold; }"));
 
-    caption(frame, QStringLiteral("Sex"), 240, 240, 1095, 210);
     OptMale = control<QRadioButton>(frame, "OptMale");
     OptMale->setText(QStringLiteral("Male"));
     OptMale->setChecked(true);
     place(OptMale, 1440, 240, 825, 210);
+    caption(OptMale, QStringLiteral("Sex"), 240);
     OptFemale = control<QRadioButton>(frame, "OptFemale");
     OptFemale->setText(QStringLiteral("Female"));
-    place(OptFemale, 2400, 240, 900, 210);
+    place(OptFemale, 2400, 240, 1500, 210); // wider than designed: room for the font's caption
 
-    caption(frame, QStringLiteral("Age"), 240, 645, 1170, 210);
     CmbAge = control<QComboBox>(frame, "CmbAge");
     CmbAge->addItems(kAgeRanges);
     place(CmbAge, 1440, 600, 3015, 315);
+    caption(CmbAge, QStringLiteral("Age"), 240);
 
-    caption(frame, QStringLiteral("Monthly income"), 240, 1080, 1170, 210);
     CmbIncome = control<QComboBox>(frame, "CmbIncome");
     CmbIncome->addItems(kIncomeRanges);
     place(CmbIncome, 1440, 1080, 3015, 315);
+    caption(CmbIncome, QStringLiteral("Monthly income"), 240);
 
-    caption(frame, QStringLiteral("Occupation"), 240, 1560, 1170, 210);
     TxtOccupation = control<QLineEdit>(frame, "TxtOccupation");
     place(TxtOccupation, 1440, 1560, 3015, 285);
+    caption(TxtOccupation, QStringLiteral("Occupation"), 240);
 
     for (QComboBox* list : {CmbAge, CmbIncome}) {
         list->setCurrentIndex(-1); // nothing chosen yet
