@@ -77,9 +77,10 @@ int main(int argc, char* argv[]) {
     const double clickUs = medianMicros(2000, [&](int i) {
         desktop.ImgPuzzle_Click(1 + i % 25);
         desktop.ImgPuzzle_Click(1 + (i + 11) % 25);
-        frame.repaint();
+        // Paints what the exchange made dirty, as the event loop would.
+        QCoreApplication::processEvents();
     });
-    std::printf("exchange by two clicks with repaint: %8.2f us (median; goal < 2000)\n", clickUs);
+    std::printf("exchange by two clicks with repaint:  %8.2f us (median; goal < 2000)\n", clickUs);
 
     const double layoutUs = medianMicros(2000, [&](int) { desktop.layoutBoard(); });
     std::printf("relayout of the 25 tiles:           %8.2f us (median)\n", layoutUs);

@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """The real game end to end: play by mouse and keys, close, read the saved game back,
 start again and find the same board."""
+import signal
 import sys
 import time
 
@@ -85,12 +86,16 @@ def test(s):
     after = board_crop(s, wid, harness.board_origin(s, wid))
     if after != before:
         raise Failure("the board after the restart differs from the board at close")
+    # A request to quit (as at the end of a desktop session) saves like a close.
     s.focus(wid)
-    s.keys("ctrl+x")
-    s.wait_exit()
+    s.keys("1", "0", "Return", "1", "1", "Return")
+    time.sleep(0.3)
+    s.app.send_signal(signal.SIGTERM)
+    if s.wait_exit() != 0:
+        raise Failure("SIGTERM did not end the program through its close")
     again = s.query(EDITION_KEY)
-    if again["Moves"][2] != "2" or again["Puzzle1"][2] != "25":
-        raise Failure("the second run changed the saved game")
+    if again["Moves"][2] != "3" or again["Puzzle10"][2] != "11" or again["Puzzle1"][2] != "25":
+        raise Failure(f"the exchange before SIGTERM was not saved: {again}")
 
 
 if __name__ == "__main__":

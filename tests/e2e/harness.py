@@ -18,13 +18,6 @@ class Failure(Exception):
     pass
 
 
-def free_display():
-    for n in range(91, 200):
-        if not os.path.exists(f"/tmp/.X11-unix/X{n}") and not os.path.exists(f"/tmp/.X{n}-lock"):
-            return n
-    raise Failure("no free X display")
-
-
 class Session:
     """An Xvfb server, a private data folder and helpers to run the game in it."""
 
@@ -39,10 +32,18 @@ class Session:
         for old in os.listdir(self.shots):
             if old.startswith(f"{name}-"):
                 os.remove(os.path.join(self.shots, old))
-        self.display = free_display()
+        # Xvfb picks a free display itself and tells us which, so sessions
+        # running side by side never share one.
+        read_end, write_end = os.pipe()
         self.xvfb = subprocess.Popen(
-            ["Xvfb", f":{self.display}", "-screen", "0", screen, "-nolisten", "tcp"],
-            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", screen, "-nolisten", "tcp"],
+            pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.close(write_end)
+        with os.fdopen(read_end) as announced:
+            number = announced.readline().strip()
+        if not number:
+            raise Failure("Xvfb did not start")
+        self.display = int(number)
         self.env = dict(os.environ)
         self.env.update({
             "DISPLAY": f":{self.display}",
