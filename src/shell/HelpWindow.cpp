@@ -62,6 +62,12 @@ HelpWindow::HelpWindow(Forms& forms)
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(splitter);
     resize(680, 460);
+    if (const QWidget* frame = parentWidget()) {
+        // Over the game rather than wherever the window system starts new windows.
+        QRect area = geometry();
+        area.moveCenter(frame->frameGeometry().center());
+        move(area.topLeft());
+    }
 
     connect(topics_, &QListWidget::currentRowChanged, this, &HelpWindow::showTopic);
 }

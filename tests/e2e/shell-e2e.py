@@ -3,6 +3,7 @@
 window after playing its two sounds in full; Alt+G A opens the about box, F1 the
 help topics; without the splash's wave files the game still comes up."""
 import os
+import re
 import shutil
 import sys
 import time
@@ -11,7 +12,7 @@ import wave
 import harness
 from harness import Failure
 
-MAIN = r"Tintwork - \[Demo\]"
+MAIN = "Tintwork - [Demo]"
 SPLASH_SIZE = (252, 141)  # 3720 x 2055 twips and the dialog border
 
 
@@ -21,7 +22,7 @@ def visible_windows(s):
 
 
 def main_window(s):
-    out = s.xdotool("search", "--onlyvisible", "--name", f"^{MAIN}$", check=False)
+    out = s.xdotool("search", "--onlyvisible", "--name", "^" + re.escape(MAIN) + "$", check=False)
     return out.split()[0] if out else None
 
 
