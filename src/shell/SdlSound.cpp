@@ -12,15 +12,27 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+// Long enough that a player's next click finds the device still open.
+constexpr double kQuietSecondsBeforeClose = 5.0;
+
 Clock::duration secondsToDuration(double seconds) {
     return std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
 }
 
 } // namespace
 
+SdlSound::SdlSound() {
+    idleClose_.setSingleShot(true);
+    idleClose_.callOnTimeout([this] {
+        if (device_ != 0 && SDL_GetQueuedAudioSize(device_) > 0)
+            closeWhenQuiet(0);
+        else
+            closeDevice();
+    });
+}
+
 SdlSound::~SdlSound() {
-    if (device_ != 0)
-        SDL_CloseAudioDevice(device_);
+    closeDevice();
     if (subsystemUp_)
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
@@ -28,15 +40,17 @@ SdlSound::~SdlSound() {
 bool SdlSound::openDevice() {
     if (device_ != 0)
         return true;
-    if (triedOpening_)
+    if (deviceMissing_)
         return false;
-    triedOpening_ = true;
-
-    // SIGINT and SIGTERM belong to the program's own orderly quit.
-    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
-        return false;
-    subsystemUp_ = true;
+    if (!subsystemUp_) {
+        // SIGINT and SIGTERM belong to the program's own orderly quit.
+        SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+            deviceMissing_ = true;
+            return false;
+        }
+        subsystemUp_ = true;
+    }
 
     SDL_AudioSpec want{};
     want.freq = kPreferredRate;
@@ -46,8 +60,10 @@ bool SdlSound::openDevice() {
     SDL_AudioSpec have{};
     const SDL_AudioDeviceID id =
         SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_ANY_CHANGE);
-    if (id == 0)
+    if (id == 0) {
+        deviceMissing_ = true;
         return false;
+    }
     device_ = id;
     format_ = have.format;
     channels_ = have.channels;
@@ -86,10 +102,22 @@ void SdlSound::play(const QString& wavePath, Mode mode) {
     if (SDL_QueueAudio(device_, pcm.data(), static_cast<Uint32>(pcm.size())) != 0)
         return;
     SDL_PauseAudioDevice(device_, 0);
-    if (mode == Mode::Sync) {
-        const int frameBytes = SDL_AUDIO_BITSIZE(format_) / 8 * channels_;
-        waitUntilPlayed(static_cast<double>(pcm.size()) / frameBytes / rate_);
-    }
+    const int frameBytes = SDL_AUDIO_BITSIZE(format_) / 8 * channels_;
+    const double seconds = static_cast<double>(pcm.size()) / frameBytes / rate_;
+    if (mode == Mode::Sync)
+        waitUntilPlayed(seconds);
+    closeWhenQuiet(mode == Mode::Sync ? 0 : seconds);
+}
+
+void SdlSound::closeWhenQuiet(double soundSeconds) {
+    idleClose_.start(int((soundSeconds + kQuietSecondsBeforeClose) * 1000));
+}
+
+void SdlSound::closeDevice() {
+    idleClose_.stop();
+    if (device_ != 0)
+        SDL_CloseAudioDevice(device_);
+    device_ = 0;
 }
 
 // Returns when the queue has drained and the sound's own length has passed,

@@ -2,6 +2,7 @@
 
 #include "Version.h"
 #include "settings/GameState.h"
+#include "shell/Artwork.h"
 #include "shell/Forms.h"
 #include "shell/MDIForm1.h"
 #include "shell/PlatformServices.h"
@@ -15,6 +16,8 @@ using namespace tintwork;
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QString::fromLatin1(kProductName));
+    QApplication::setWindowIcon(programIcon());
+    QGuiApplication::setDesktopFileName(QStringLiteral("tintwork"));
     // The program ends when the board's close sequence has unloaded the windows.
     QApplication::setQuitOnLastWindowClosed(false);
 
