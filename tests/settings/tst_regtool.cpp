@@ -3,6 +3,7 @@
 
 #include "settings/GameState.h"
 #include "settings/Startup.h"
+#include "support/HiveDump.h"
 #include "tools/RegTool.h"
 
 #include <QProcess>
@@ -44,20 +45,7 @@ public:
         InitSettings(state, [&] { return draws[drawn++ % 4]; });
     }
 
-    // Every key and value with all their bytes, in stored order.
-    QString dump() const {
-        HiveSession session(hive, HiveSession::Read);
-        QStringList lines;
-        for (const QString& key : session.keysBelow(QString())) {
-            lines.append(u'[' + key + u']');
-            for (const NamedValue& v : session.values(key))
-                lines.append(QStringLiteral("%1=%2:%3")
-                                 .arg(v.name)
-                                 .arg(v.value.type)
-                                 .arg(QString::fromLatin1(v.value.data.toHex())));
-        }
-        return lines.join(u'\n');
-    }
+    QString dump() const { return test::dump(hive); }
 
     QString writeFile(const QString& name, const QByteArray& content) const {
         const QString path = dir.filePath(name);

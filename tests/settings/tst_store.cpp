@@ -21,6 +21,7 @@
 
 #include "settings/GameState.h"
 #include "settings/Startup.h"
+#include "support/HiveDump.h"
 
 #include <QTemporaryDir>
 #include <QTest>
@@ -49,20 +50,7 @@ struct World {
     const Settings& settings() const { return *state.settings; }
 };
 
-// Every key and value, in stored order, with their bytes.
-QString dump(const Hive& hive) {
-    HiveSession session(hive, HiveSession::Read);
-    QStringList lines;
-    for (const QString& key : session.keysBelow(QString())) {
-        lines.append(u'[' + key + u']');
-        for (const NamedValue& v : session.values(key))
-            lines.append(QStringLiteral("%1=%2:%3")
-                             .arg(v.name)
-                             .arg(v.value.type)
-                             .arg(QString::fromLatin1(v.value.data.toHex())));
-    }
-    return lines.join(u'\n');
-}
+using test::dump;
 
 // "NAME" in the edition key, "KEY\NAME" anywhere, "@" the product key's default.
 std::pair<QString, QString> where(const World& w, const QString& ref) {
