@@ -116,6 +116,9 @@ private slots:
     }
 
     void uploadSendsTheRecordFile() {
+        // A program folder with spaces in its path.
+        state.programDir = dir->filePath(QStringLiteral("Program Files/Tint work"));
+        QVERIFY(QDir().mkpath(state.programDir));
         QVERIFY(startServer({.password = kPassword}));
         writeSettings(QStringLiteral("127.0.0.1"), server->port(), kPassword);
         submit();
@@ -225,6 +228,47 @@ private slots:
                      std::any_of(stateTexts.begin(), stateTexts.end(),
                                  [&](const QString& t) { return seen.contains(t); }),
                  qPrintable(seen.join('|')));
+    }
+
+    // Cancel hides the form at once; the upload goes on and its states keep
+    // coming to the hidden form.
+    void cancelDuringAnUploadHidesTheForm() {
+        QVERIFY(
+            startServer({.mode = QStringLiteral("slow"), .password = kPassword, .delay = 0.05}));
+        writeSettings(QStringLiteral("127.0.0.1"), server->port(), kPassword);
+        bool hidden = false;
+        connect(&form().transfer(), &Transfer::StateChanged, this, [&](int s) {
+            if (s == Transfer::Connected)
+                QTimer::singleShot(0, this, [&] {
+                    QTest::mouseClick(form().findChild<QPushButton*>(QStringLiteral("CmdCancel")),
+                                      Qt::LeftButton);
+                    hidden = !form().isVisible();
+                });
+        });
+        submit();
+        QVERIFY(hidden);
+        QVERIFY(!form().isVisible());
+        QCOMPARE(states, kOrderlyStates);
+        QCOMPARE(form().statusText(), QStringLiteral("Connection terminated"));
+        QCOMPARE(server->file(kRemoteName), recordFile());
+    }
+
+    // The close box during an upload unloads the form; the transfer stops with it.
+    void closeBoxDuringAnUploadStopsIt() {
+        QVERIFY(startServer({.mode = QStringLiteral("slow"), .password = kPassword, .delay = 0.2}));
+        writeSettings(QStringLiteral("127.0.0.1"), server->port(), kPassword);
+        connect(&form().transfer(), &Transfer::StateChanged, this, [this](int s) {
+            if (s == Transfer::Connected)
+                QTimer::singleShot(0, &form(), &QWidget::close);
+        });
+        QElapsedTimer clock;
+        clock.start();
+        submit();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!forms->entryForm());
+        QVERIFY2(clock.elapsed() < 2500, qPrintable(QString::number(clock.elapsed())));
+        QVERIFY(fake->messageBox.shown.isEmpty());
+        QVERIFY(server->files().isEmpty());
     }
 
     void uploadOverTls() {
