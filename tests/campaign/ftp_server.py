@@ -14,9 +14,23 @@ Modes:
 """
 
 import argparse
+import os
 import socket
 import sys
+import threading
 import time
+
+
+def exit_with_parent():
+    """Ends this server when the program that started it has gone, however it went."""
+    parent = os.getppid()
+
+    def watch():
+        while os.getppid() == parent:
+            time.sleep(0.5)
+        os._exit(0)
+
+    threading.Thread(target=watch, daemon=True).start()
 
 
 def announce(port):
@@ -104,6 +118,7 @@ def main():
     parser.add_argument("--delay", type=float, default=0.5)
     parser.add_argument("--require-tls", action="store_true")
     args = parser.parse_args()
+    exit_with_parent()
     if args.mode == "stall":
         run_stall(args)
     else:
