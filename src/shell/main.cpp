@@ -43,6 +43,6 @@ int main(int argc, char* argv[]) {
     QuitSignals quitSignals(closeOrderly);
     QObject::connect(&app, &QGuiApplication::commitDataRequest, closeOrderly);
 
-    Main(forms, Hive::defaultFilePath(), QString::fromUtf8(kBuildEdition), clockSeededDraw());
+    Main(forms, Hive::defaultFilePath(), QStringLiteral(TINTWORK_EDITION_NAME), clockSeededDraw());
     return app.exec();
 }

@@ -65,10 +65,10 @@ class FtpServer:
         shutil.rmtree(self.home, ignore_errors=True)
 
 
-def program_folder(build_dir, folder, port):
+def program_folder(build_dir, program, folder, port):
     """A copy of the program with its resources and campaign settings for the test server."""
     os.makedirs(folder)
-    shutil.copy2(os.path.join(build_dir, "tintwork"), folder)
+    shutil.copy2(os.path.join(build_dir, program), os.path.join(folder, "tintwork"))
     for pattern in ("*.wav", "*.HLP", "*.png"):
         for f in glob.glob(os.path.join(build_dir, pattern)):
             shutil.copy2(f, folder)
@@ -77,10 +77,10 @@ def program_folder(build_dir, folder, port):
     return os.path.join(folder, "tintwork")
 
 
-def run(s, edition, server):
+def run(s, edition, built_program, server):
     title = f"Tintwork - [{edition}]"
     key = rf"HKLM\SOFTWARE\Tintwork\{edition}"
-    program = program_folder(s.build_dir, os.path.join(s.tmp, "program"), server.port)
+    program = program_folder(s.build_dir, built_program, os.path.join(s.tmp, "program"), server.port)
 
     # A first run makes the saved game; then all tiles but 1 and 2 go home.
     s.start(program)
@@ -166,9 +166,10 @@ def run(s, edition, server):
 
 def main():
     build_dir, edition = sys.argv[1], sys.argv[2]
+    built_program = sys.argv[3] if len(sys.argv) > 3 else "tintwork"
     server = FtpServer()
     try:
-        return harness.run(lambda s: run(s, edition, server), build_dir, "campaign")
+        return harness.run(lambda s: run(s, edition, built_program, server), build_dir, "campaign")
     finally:
         server.close()
 
