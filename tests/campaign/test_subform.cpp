@@ -1,5 +1,6 @@
 // The entry form: its design state, CheckEntry, activation, Cancel and the
 // close box, and what Submit writes before any upload.
+#include "EntryFormFixture.h"
 #include "campaign/SubForm.h"
 #include "settings/Startup.h"
 #include "support/FakePlatform.h"
@@ -16,21 +17,8 @@
 
 using namespace tintwork;
 
-class TestSubForm : public QObject {
+class TestSubForm : public QObject, test::EntryFormFixture {
     Q_OBJECT
-    GameState state;
-    std::unique_ptr<test::FakePlatform> fake;
-    std::unique_ptr<Forms> forms;
-    std::unique_ptr<QTemporaryDir> dir;
-
-    SubForm& form() { return *forms->entryForm(); }
-    template <class W> W* control(const char* name) {
-        W* widget = form().findChild<W*>(QLatin1String(name));
-        if (!widget)
-            qFatal("no control %s", name);
-        return widget;
-    }
-    QLineEdit* text(const char* name) { return control<QLineEdit>(name); }
     QPushButton* submit() { return control<QPushButton>("CmdSubmit"); }
 
     void fill(const QString& name, const QString& email, const QString& country, int age,
@@ -46,25 +34,9 @@ class TestSubForm : public QObject {
         fill(QStringLiteral("Ann Lee"), QStringLiteral("ann@example.org"), QStringLiteral("Canada"),
              2, 2, QStringLiteral("Teacher"));
     }
-    QByteArray recordFile() {
-        QFile file(state.programFile(kRecordFileName));
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-    }
-
 private slots:
-    void init() {
-        test::resetGame(state, QStringLiteral("Gold"));
-        dir = std::make_unique<QTemporaryDir>();
-        state.programDir = dir->path();
-        fake = std::make_unique<test::FakePlatform>();
-        forms = std::make_unique<Forms>(state, fake->platform);
-        forms->showEntryForm();
-        QVERIFY(QTest::qWaitForWindowActive(&form()));
-    }
-    void cleanup() {
-        forms.reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
+    void init() { QVERIFY(openForm()); }
+    void cleanup() { closeForms(); }
 
     void opensInItsDesignState() {
         QCOMPARE(form().windowTitle(), QStringLiteral("Entry Form - Gold"));

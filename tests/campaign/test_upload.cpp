@@ -1,6 +1,7 @@
 // The upload of the entry record against a real FTP server (pyftpdlib on
 // 127.0.0.1): the states in the status bar, the message boxes, time-outs,
 // a second Submit during a transfer, and TLS.
+#include "EntryFormFixture.h"
 #include "FtpTestServer.h"
 #include "campaign/SubForm.h"
 #include "support/FakePlatform.h"
@@ -41,24 +42,14 @@ int closedPort() {
 
 } // namespace
 
-class TestUpload : public QObject {
+class TestUpload : public QObject, test::EntryFormFixture {
     Q_OBJECT
-    GameState state;
-    std::unique_ptr<test::FakePlatform> fake;
-    std::unique_ptr<Forms> forms;
-    std::unique_ptr<QTemporaryDir> dir;
     std::unique_ptr<test::FtpTestServer> server;
     QList<int> states;
 
-    SubForm& form() { return *forms->entryForm(); }
-    QLineEdit* text(const char* name) { return form().findChild<QLineEdit*>(QLatin1String(name)); }
     void submit() {
         QTest::mouseClick(form().findChild<QPushButton*>(QStringLiteral("CmdSubmit")),
                           Qt::LeftButton);
-    }
-    QByteArray recordFile() {
-        QFile file(state.programFile(kRecordFileName));
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
     bool startServer(test::FtpTestServer::Options options) {
         server = std::make_unique<test::FtpTestServer>(
@@ -92,13 +83,7 @@ class TestUpload : public QObject {
 
 private slots:
     void init() {
-        test::resetGame(state, QStringLiteral("Gold"));
-        dir = std::make_unique<QTemporaryDir>();
-        state.programDir = dir->path();
-        fake = std::make_unique<test::FakePlatform>();
-        forms = std::make_unique<Forms>(state, fake->platform);
-        forms->showEntryForm();
-        QVERIFY(QTest::qWaitForWindowActive(&form()));
+        QVERIFY(openForm());
         text("TxtFullname")->setText(QStringLiteral("Ann Lee"));
         text("TxtEmailAccount")->setText(QStringLiteral("ann@example.org"));
         text("TxtCountry")->setText(QStringLiteral("Canada"));
@@ -110,8 +95,7 @@ private slots:
                 [this](int s) { states.append(s); });
     }
     void cleanup() {
-        forms.reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        closeForms();
         server.reset();
     }
 
