@@ -201,11 +201,22 @@ private slots:
 
     void restReminder() {
         s.Duration = 3599;
+        // An hour of ticks while the reminder is open: all counted, no second box.
+        fake->messageBox.whileOpen = [this] {
+            fake->messageBox.whileOpen = nullptr;
+            for (int tick = 0; tick < 3600; ++tick)
+                board().Timer1_Timer();
+        };
         board().Timer1_Timer();
+        QCOMPARE(s.Duration, 7200);
+        QCOMPARE(board().restWarnings(), 1);
         QCOMPARE(fake->messageBox.shown.size(), 1);
         QCOMPARE(fake->messageBox.shown[0].title, QStringLiteral("Warning"));
         QCOMPARE(fake->messageBox.shown[0].style, 48);
-        QCOMPARE(panels()[0], QStringLiteral("60 min"));
+        QCOMPARE(
+            fake->messageBox.shown[0].text,
+            QStringLiteral("You have played this game for  1 hour.\r\nYou should take a rest!!!"));
+        QCOMPARE(panels()[0], QStringLiteral("120 min"));
     }
 
     void closeSequence_data() {
@@ -242,6 +253,16 @@ private slots:
         QVERIFY(!forms->mainWindowIfLoaded());
         QVERIFY(!forms->about());
         QCOMPARE(programEnds, 1);
+    }
+
+    void resizeBetweenTheTwoClicksOfAnExchange() {
+        clickTile(3);
+        frame().resize(2 * frame().width(), frame().height());
+        clickTile(4);
+        const layout::TileSize tile{s.TileWidth, s.TileHeight};
+        QVERIFY(tile.width > 795);
+        QCOMPARE(board().tile(3)->geometry(), layout::tileRectPixels(4, 5, tile));
+        QCOMPARE(board().tile(4)->geometry(), layout::tileRectPixels(3, 5, tile));
     }
 
     void resizeScalesTilesAndKeepsThemOnTheirCells() {

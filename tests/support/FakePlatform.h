@@ -7,6 +7,7 @@
 #include <QStringList>
 
 #include <deque>
+#include <functional>
 
 namespace tintwork::test {
 
@@ -36,8 +37,11 @@ struct FakeMessageBox : MessageBox {
     };
     QList<Shown> shown;
     std::deque<int> answers; // answers to give, in order; OK (or the first button) when empty
+    std::function<void()> whileOpen; // events that arrive while the modal box is open
     int show(const QString& text, int style, const QString& title) override {
         shown.append({text, style, title});
+        if (whileOpen)
+            whileOpen();
         if (!answers.empty()) {
             const int a = answers.front();
             answers.pop_front();
