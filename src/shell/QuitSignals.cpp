@@ -43,5 +43,11 @@ QuitSignals::~QuitSignals() {
     for (int sig : {SIGTERM, SIGINT, SIGHUP})
         ::sigaction(sig, &action, nullptr);
 }
+#else
+// Elsewhere the session's end reaches the program as commitDataRequest alone.
+QuitSignals::QuitSignals(std::function<void()> onQuit, QObject* parent)
+    : QObject(parent), onQuit_(std::move(onQuit)) {}
+QuitSignals::~QuitSignals() = default;
+#endif
 
 } // namespace tintwork
