@@ -1,12 +1,16 @@
 #include "shell/QuitSignals.h"
 
 #include <QSocketNotifier>
+
+#ifdef Q_OS_UNIX
 #include <csignal>
 #include <sys/socket.h>
 #include <unistd.h>
+#endif
 
 namespace tintwork {
 
+#ifdef Q_OS_UNIX
 namespace {
 
 int signalPipe[2] = {-1, -1};
