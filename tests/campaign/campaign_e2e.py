@@ -6,7 +6,6 @@ to a test FTP server, where the record is found.
 
     campaign_e2e.py BUILD_DIR EDITION
 """
-import glob
 import os
 import shutil
 import subprocess
@@ -65,31 +64,24 @@ class FtpServer:
         shutil.rmtree(self.home, ignore_errors=True)
 
 
-def program_folder(build_dir, program, folder, port):
-    """A copy of the program with its resources and campaign settings for the test server."""
-    os.makedirs(folder)
-    shutil.copy2(os.path.join(build_dir, program), os.path.join(folder, "tintwork"))
-    for pattern in ("*.wav", "*.HLP", "*.png"):
-        for f in glob.glob(os.path.join(build_dir, pattern)):
-            shutil.copy2(f, folder)
-    with open(os.path.join(folder, "campaign.ini"), "w") as ini:
+def program_folder(s, built_program, port):
+    """A copy of the program whose campaign settings name the test server."""
+    program = s.program_copy(built_program)
+    with open(os.path.join(os.path.dirname(program), "campaign.ini"), "w") as ini:
         ini.write(f"[Server]\nHost=127.0.0.1\nPort={port}\nUser=tintwork\nPassword={PASSWORD}\n")
-    return os.path.join(folder, "tintwork")
+    return program
 
 
 def run(s, edition, built_program, server):
     title = f"Tintwork - [{edition}]"
     key = rf"HKLM\SOFTWARE\Tintwork\{edition}"
-    program = program_folder(s.build_dir, built_program, os.path.join(s.tmp, "program"), server.port)
+    program = program_folder(s, built_program, server.port)
 
     # A first run makes the saved game; then all tiles but 1 and 2 go home.
     s.start(program)
     wid = s.wait_window(title)
     time.sleep(0.3)
-    s.focus(wid)
-    s.keys("ctrl+x")
-    if s.wait_exit() != 0:
-        raise Failure("the first run did not end cleanly")
+    s.exit_with_ctrl_x(wid, "the first run")
     cells = list(HOME)
     cells[0], cells[1] = HOME[1], HOME[0]
     for tile, cell in enumerate(cells, start=1):
@@ -158,10 +150,7 @@ def run(s, edition, built_program, server):
         raise Failure(f"unexpected record: {text!r}")
     print(f"record: {text.strip()}")
 
-    s.focus(wid)
-    s.keys("ctrl+x")
-    if s.wait_exit() != 0:
-        raise Failure("the program did not end cleanly")
+    s.exit_with_ctrl_x(wid)
 
 
 def main():

@@ -64,9 +64,7 @@ def test(s):
     s.screenshot("played")
     before = board_crop(s, wid, origin)
 
-    s.keys("ctrl+x")
-    if s.wait_exit() != 0:
-        raise Failure("the program did not end cleanly")
+    s.exit_with_ctrl_x(wid)
     values = s.query(EDITION_KEY)
     if len(values) != 31:
         raise Failure(f"expected 31 values, found {len(values)}")

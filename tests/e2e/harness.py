@@ -33,10 +33,13 @@ class Session:
             if old.startswith(f"{name}-"):
                 os.remove(os.path.join(self.shots, old))
         # Xvfb picks a free display itself and tells us which, so sessions
-        # running side by side never share one.
+        # running side by side never share one. Without -noreset the server
+        # regenerates whenever its last client leaves, and a program connecting
+        # at that moment is refused.
         read_end, write_end = os.pipe()
         self.xvfb = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", screen, "-nolisten", "tcp"],
+            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", screen, "-nolisten", "tcp",
+             "-noreset"],
             pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         os.close(write_end)
         with os.fdopen(read_end) as announced:
@@ -78,6 +81,24 @@ class Session:
             self.screenshot("hung")
             self.app.kill()
             raise Failure("the program did not end")
+
+    def exit_with_ctrl_x(self, wid, what="the program"):
+        """Closes the game as a player does and checks that it ended cleanly."""
+        self.focus(wid)
+        self.keys("ctrl+x")
+        if self.wait_exit() != 0:
+            raise Failure(f"{what} did not end cleanly")
+
+    def program_copy(self, program="tintwork", leave_out=()):
+        """A private copy of the built game with its resources, for a test that
+        changes the program's folder. Returns the path of the copy."""
+        folder = os.path.join(self.tmp, "program")
+        os.makedirs(folder)
+        for name in os.listdir(self.build_dir):
+            if name.endswith((".wav", ".HLP", ".ini", ".png")) and name not in leave_out:
+                shutil.copy2(os.path.join(self.build_dir, name), folder)
+        shutil.copy2(os.path.join(self.build_dir, program), os.path.join(folder, "tintwork"))
+        return os.path.join(folder, "tintwork")
 
     def output(self):
         return self.app.stdout.read().decode(errors="replace") if self.app.stdout else ""

@@ -4,7 +4,6 @@ window after playing its two sounds in full; Alt+G A opens the about box, F1 the
 help topics; without the splash's wave files the game still comes up."""
 import os
 import re
-import shutil
 import sys
 import time
 import wave
@@ -95,28 +94,16 @@ def splash_and_windows(s):
     time.sleep(0.2)
     s.screenshot("help")
 
-    s.focus(wid)
-    s.keys("ctrl+x")
-    if s.wait_exit() != 0:
-        raise Failure("the program did not end cleanly")
+    s.exit_with_ctrl_x(wid)
     check_splash_sounds(s)
 
 
 def without_splash_sounds(s):
-    folder = os.path.join(s.tmp, "program")
-    os.makedirs(folder)
-    for name in os.listdir(s.build_dir):
-        if name.endswith((".wav", ".HLP", ".ini")) and name not in ("Drumroll.wav", "Chimes.wav"):
-            shutil.copy(os.path.join(s.build_dir, name), folder)
-    shutil.copy(os.path.join(s.build_dir, "tintwork"), folder)
-    s.start(os.path.join(folder, "tintwork"))
+    s.start(s.program_copy(leave_out=("Drumroll.wav", "Chimes.wav")))
     wid = s.wait_window(MAIN)
     time.sleep(0.3)
     s.screenshot("no-splash-sounds")
-    s.focus(wid)
-    s.keys("ctrl+x")
-    if s.wait_exit() != 0:
-        raise Failure("the program did not end cleanly")
+    s.exit_with_ctrl_x(wid)
 
 
 def test(s):
