@@ -6,6 +6,7 @@
 #include "game/Layout.h"
 #include "settings/Startup.h"
 #include "shell/MDIForm1.h"
+#include "support/FakePlatform.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -19,21 +20,6 @@
 using namespace tintwork;
 
 namespace {
-
-struct NullSound : Sound {
-    void play(const QString&, Mode) override {}
-};
-struct NullBox : MessageBox {
-    int show(const QString&, int, const QString&) override { return mb::Ok; }
-};
-struct NullLauncher : Launcher {
-    bool start(const QString&) override { return true; }
-};
-struct NullNames : SystemNames {
-    QString machineName() override { return {}; }
-    QString logonName() override { return {}; }
-    QString systemInfoProgram() override { return {}; }
-};
 
 template <class F> double medianMicros(int runs, F&& work) {
     std::vector<double> times;
@@ -52,11 +38,8 @@ template <class F> double medianMicros(int runs, F&& work) {
 int main(int argc, char* argv[]) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    NullSound sound;
-    NullBox box;
-    NullLauncher launcher;
-    NullNames names;
-    Platform platform{sound, box, launcher, names};
+    test::FakePlatform fake;
+    Platform& platform = fake.platform;
     GameState& s = gameState();
     s.editionName = QStringLiteral("Bench");
     s.useHive(Hive::inMemory());
