@@ -99,8 +99,9 @@ void Board::saveCounters(const Settings& settings) const {
 ClickOutcome BoardPlay::click(int index) {
     ClickOutcome outcome{ClickOutcome::Selected, index};
     if (SelectedTile == 0) {
+        // The selected tile's cell cannot change before the exchange, so the
+        // exchange reads it from the board rather than from a copy.
         SelectedTile = index;
-        SelectedCell = board_.cellOf(index);
     } else if (index == SelectedTile) {
         outcome.kind = ClickOutcome::Deselected;
         SelectedTile = 0;

@@ -65,7 +65,6 @@ public:
     BoardPlay(Board& board, const Settings& settings) : board_(board), settings_(settings) {}
 
     int SelectedTile = 0;
-    int SelectedCell = 0;
     int TypedTileId = 0;
 
     ClickOutcome click(int index);

@@ -28,7 +28,6 @@ public:
     bool soundOn() const;
     QMenu* gameMenu() const { return mnuTitle1; }
     TileView* tile(int id) const { return ImgPuzzle[id]; }
-    const BoardPlay& play() const { return play_; }
     int restWarnings() const { return clock_.RestWarnings; }
 
     // The close sequence: closing sound, save, then the other windows unloaded.
