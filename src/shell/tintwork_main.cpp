@@ -3,6 +3,7 @@
 #include "Version.h"
 #include "settings/GameState.h"
 #include "shell/Artwork.h"
+#include "shell/CommandLine.h"
 #include "shell/Forms.h"
 #include "shell/MDIForm1.h"
 #include "shell/PlatformServices.h"
@@ -10,10 +11,30 @@
 #include "shell/SdlSound.h"
 
 #include <QApplication>
+#include <cstdio>
 
 using namespace tintwork;
 
+namespace {
+
+// Answers --version and --help without a display: no window system is touched.
+bool answeredCommandLine(int argc, char* argv[]) {
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    const auto reply =
+        commandLineReply(arguments, QStringLiteral(TINTWORK_EDITION_NAME), Hive::defaultFilePath());
+    if (!reply)
+        return false;
+    std::fputs(reply->toLocal8Bit().constData(), stdout);
+    return true;
+}
+
+} // namespace
+
 int main(int argc, char* argv[]) {
+    if (answeredCommandLine(argc, argv))
+        return 0;
     QApplication app(argc, argv);
     QApplication::setApplicationName(QString::fromLatin1(kProductName));
     QApplication::setWindowIcon(programIcon());
