@@ -39,8 +39,10 @@ template <class W> W* control(QWidget* parent, const char* name) {
 // A caption left of its field, from the design's left edge up to the field. The
 // design's widths were made for a narrower font; a caption that does not fit
 // on one line takes two, centred on its field, rather than being cut off.
+// The caption is the field's buddy, so a screen reader names the field by it.
 QLabel* caption(QWidget* field, const QString& text, int left) {
     auto* label = new QLabel(text, field->parentWidget());
+    label->setBuddy(field);
     const int x = px(left);
     const int width = field->x() - x - 4;
     const QFontMetrics metrics(label->font());

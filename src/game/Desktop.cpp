@@ -27,6 +27,7 @@ Desktop::Desktop(Forms& forms, MDIForm1& frame)
     pal.setColor(QPalette::Window, kBoardGreen);
     setPalette(pal);
     setFocusPolicy(Qt::StrongFocus);
+    setAccessibleName(QStringLiteral("Board"));
     createMenu();
     createTiles();
     Form_Load();
@@ -85,6 +86,7 @@ void Desktop::placeTile(int id) {
     const GameState& s = forms_.state;
     ImgPuzzle[id]->setGeometry(
         layout::tileRectPixels(board_.cellOf(id), s.N, {s.TileWidth, s.TileHeight}));
+    ImgPuzzle[id]->setCell(board_.cellOf(id));
 }
 
 void Desktop::layoutBoard() {

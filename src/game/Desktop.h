@@ -28,6 +28,9 @@ public:
     bool soundOn() const;
     QMenu* gameMenu() const { return mnuTitle1; }
     TileView* tile(int id) const { return ImgPuzzle[id]; }
+    // Tiles per row and column; the tile standing on a cell (1..side*side).
+    int side() const { return forms_.state.N; }
+    TileView* tileOnCell(int cell) const { return ImgPuzzle[board_.tileOnCell(cell)]; }
     int restWarnings() const { return clock_.RestWarnings; }
 
     // The close sequence: closing sound, save, then the other windows unloaded.

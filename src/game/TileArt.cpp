@@ -4,6 +4,7 @@
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPolygonF>
+#include <QStringList>
 
 #include <algorithm>
 #include <cmath>
@@ -14,29 +15,21 @@ namespace {
 
 constexpr int kSide = 5; // the picture is 5 x 5 cells
 
+struct PaletteColour {
+    QColor colour;
+    const char* name; // plain and told apart when spoken
+};
 // Colours told apart by hue and lightness (at least about 20 apart in CIEDE2000
 // from each other, from the board's green, from black and from white).
 // Index 0 is the frame around the whole picture.
-const std::array<QColor, kTileColourCount> kPalette{{
-    {50, 57, 114},   // 0 frame: navy
-    {200, 62, 33},   // 1 red
-    {240, 133, 9},   // 2 orange
-    {255, 237, 10},  // 3 yellow
-    {146, 195, 35},  // 4 lime
-    {96, 255, 164},  // 5 mint
-    {15, 158, 140},  // 6 teal
-    {83, 187, 225},  // 7 sky blue
-    {26, 115, 185},  // 8 blue
-    {128, 87, 224},  // 9 violet
-    {190, 175, 246}, // 10 lavender
-    {237, 25, 179},  // 11 magenta
-    {252, 150, 183}, // 12 pink
-    {137, 7, 79},    // 13 burgundy
-    {117, 71, 5},    // 14 brown
-    {220, 203, 157}, // 15 sand
-    {139, 118, 103}, // 16 taupe
-    {255, 179, 153}, // 17 peach
-    {168, 210, 195}, // 18 sage
+const std::array<PaletteColour, kTileColourCount> kPalette{{
+    {{50, 57, 114}, "navy"}, // the frame
+    {{200, 62, 33}, "red"},          {{240, 133, 9}, "orange"},   {{255, 237, 10}, "yellow"},
+    {{146, 195, 35}, "lime"},        {{96, 255, 164}, "mint"},    {{15, 158, 140}, "teal"},
+    {{83, 187, 225}, "sky blue"},    {{26, 115, 185}, "blue"},    {{128, 87, 224}, "violet"},
+    {{190, 175, 246}, "lavender"},   {{237, 25, 179}, "magenta"}, {{252, 150, 183}, "pink"},
+    {{137, 7, 79}, "burgundy"},      {{117, 71, 5}, "brown"},     {{220, 203, 157}, "sand"},
+    {{139, 118, 103}, "grey brown"}, {{255, 179, 153}, "peach"},  {{168, 210, 195}, "sage"},
 }};
 
 // The boundaries of the solved picture, as palette indices. kAcross[r][c] is the
@@ -90,11 +83,29 @@ EdgeColours tileEdgeColours(int homeCell) {
     const int r = (homeCell - 1) / kSide;
     const int c = (homeCell - 1) % kSide;
     EdgeColours e;
-    e[EdgeTop] = kPalette[kAcross[r][c]];
-    e[EdgeRight] = kPalette[kDown[r][c + 1]];
-    e[EdgeBottom] = kPalette[kAcross[r + 1][c]];
-    e[EdgeLeft] = kPalette[kDown[r][c]];
+    e[EdgeTop] = kPalette[kAcross[r][c]].colour;
+    e[EdgeRight] = kPalette[kDown[r][c + 1]].colour;
+    e[EdgeBottom] = kPalette[kAcross[r + 1][c]].colour;
+    e[EdgeLeft] = kPalette[kDown[r][c]].colour;
     return e;
+}
+
+QString tileColourName(const QColor& colour) {
+    if (colour == QColor(Qt::gray))
+        return QStringLiteral("grey");
+    for (const PaletteColour& entry : kPalette)
+        if (entry.colour == colour)
+            return QString::fromLatin1(entry.name);
+    return {};
+}
+
+QString tileEdgeColourText(int homeCell) {
+    static constexpr std::array<const char*, 4> kEdgeNames{"top", "right", "bottom", "left"};
+    const EdgeColours edges = tileEdgeColours(homeCell);
+    QStringList parts;
+    for (int edge = EdgeTop; edge <= EdgeLeft; ++edge)
+        parts.append(QString::fromLatin1(kEdgeNames[edge]) + u' ' + tileColourName(edges[edge]));
+    return parts.join(QStringLiteral(", "));
 }
 
 void paintTile(QPainter& painter, const QRectF& rect, int tileId, const EdgeColours& edges) {

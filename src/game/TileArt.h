@@ -4,6 +4,7 @@
 #include <QImage>
 #include <QRectF>
 #include <QSize>
+#include <QString>
 
 #include <array>
 
@@ -31,6 +32,14 @@ inline constexpr int kTileColourCount = 19;
 // the outline of the picture is one frame colour. A tile wears the colours of
 // its home cell. Grey for a cell outside the picture.
 EdgeColours tileEdgeColours(int homeCell);
+
+// The plain name of one of the picture's colours ("sky blue"), "grey" for the
+// colour of a cell outside the picture, empty for any other colour.
+QString tileColourName(const QColor& colour);
+
+// The four edge colours of a tile that belongs on homeCell, by name, in the
+// order top, right, bottom, left: "top navy, right red, bottom lime, left navy".
+QString tileEdgeColourText(int homeCell);
 
 // Paints one tile's face filling rect (its corners in the board's colour).
 void paintTile(QPainter& painter, const QRectF& rect, int tileId, const EdgeColours& edges);

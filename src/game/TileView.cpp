@@ -2,7 +2,9 @@
 
 #include "game/Board.h"
 #include "game/TileArt.h"
+#include "game/TileText.h"
 
+#include <QAccessible>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -11,6 +13,16 @@ namespace tintwork {
 TileView::TileView(int tileId, QWidget* parent) : QWidget(parent), tileId_(tileId) {
     setFocusPolicy(Qt::NoFocus);
     setAttribute(Qt::WA_OpaquePaintEvent);
+    setToolTip(tileToolTip(tileId));
+}
+
+void TileView::setCell(int cell) {
+    if (cell_ == cell)
+        return;
+    cell_ = cell;
+    // Each raises its own change event, so a screen reader hears an exchange.
+    setAccessibleName(tileAccessibleName(tileId_, cell));
+    setAccessibleDescription(tileHomeText(tileId_, cell));
 }
 
 void TileView::setSelected(bool selected) {
@@ -18,6 +30,10 @@ void TileView::setSelected(bool selected) {
         return;
     selected_ = selected;
     update();
+    QAccessible::State changed;
+    changed.selected = true;
+    QAccessibleStateChangeEvent event(this, changed);
+    QAccessible::updateAccessibility(&event);
 }
 
 void TileView::paintEvent(QPaintEvent*) {

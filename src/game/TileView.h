@@ -6,6 +6,8 @@ namespace tintwork {
 
 // One tile of the board: painted from its edge colours at its own size, so it is
 // sharp at every scale. It takes no focus; the board window receives the keys.
+// It names its number, cell and edge colours to assistive technology and in
+// its tooltip, so the board can be played without telling the colours apart.
 class TileView : public QWidget {
     Q_OBJECT
 public:
@@ -14,6 +16,9 @@ public:
     int tileId() const { return tileId_; }
     bool isSelected() const { return selected_; }
     void setSelected(bool selected);
+    // The cell the tile stands on (0 until placed); renames the tile.
+    int cell() const { return cell_; }
+    void setCell(int cell);
 
 signals:
     void clicked(int tileId);
@@ -25,6 +30,7 @@ protected:
 
 private:
     int tileId_;
+    int cell_ = 0;
     bool selected_ = false;
     bool pressed_ = false;
 };

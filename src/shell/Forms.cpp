@@ -2,6 +2,7 @@
 
 #include "campaign/FrmCongratuation.h"
 #include "campaign/SubForm.h"
+#include "game/Accessibility.h"
 #include "game/Desktop.h"
 #include "shell/HelpWindow.h"
 #include "shell/MDIForm1.h"
@@ -31,7 +32,9 @@ void bringForward(QWidget* window) {
 
 } // namespace
 
-Forms::Forms(GameState& gameState, Platform& services) : state(gameState), platform(services) {}
+Forms::Forms(GameState& gameState, Platform& services) : state(gameState), platform(services) {
+    installAccessibility();
+}
 
 Forms::~Forms() {
     delete splash_.data();

@@ -39,11 +39,12 @@ void MDIForm1::createStatusBar() {
         int widthTwips;
         const char* builtText;
         const char* label;
+        const char* accessibleName; // what a screen reader calls the panel
     };
     static constexpr std::array<Panel, 3> kPanels = {{
-        {1000, "", "Timer"},
-        {2000, "", "Moved"},
-        {1000, "999/999", "Correct tiles"},
+        {1000, "", "Timer", "Minutes played"},
+        {2000, "", "Moved", "Moves"},
+        {1000, "999/999", "Correct tiles", "Correct tiles"},
     }};
     statusBar()->setFixedHeight(toPixels(300));
     statusBar()->setSizeGripEnabled(true);
@@ -52,6 +53,7 @@ void MDIForm1::createStatusBar() {
         // Fixed widths keep the clock's tick from relaying out the bar.
         panel->setFixedWidth(toPixels(float(kPanels[i].widthTwips)));
         panel->setToolTip(QString::fromLatin1(kPanels[i].label));
+        panel->setAccessibleName(QString::fromLatin1(kPanels[i].accessibleName));
         panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
         statusBar()->addWidget(panel);
         panels_[i] = panel;

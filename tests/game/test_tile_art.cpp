@@ -2,7 +2,9 @@
 // read from the middle of its trapezoid.
 
 #include "game/TileArt.h"
+#include "game/TileText.h"
 
+#include <QHash>
 #include <QImage>
 #include <QPainter>
 #include <QSet>
@@ -206,6 +208,62 @@ private slots:
             paintTile(painter, QRectF(image->rect()), id, edges);
         }
         QVERIFY(one != two);
+    }
+
+    void everyColourHasItsOwnName() {
+        QHash<QRgb, QString> names;
+        for (int cell = 1; cell <= N * N; ++cell)
+            for (const QColor& colour : tileEdgeColours(cell)) {
+                const QString name = tileColourName(colour);
+                QVERIFY2(!name.isEmpty(), qPrintable(colour.name()));
+                names.insert(colour.rgb(), name);
+            }
+        QCOMPARE(names.size(), kTileColourCount);
+        const QList<QString> spoken = names.values();
+        QCOMPARE(QSet<QString>(spoken.begin(), spoken.end()).size(), kTileColourCount);
+        QCOMPARE(tileColourName(QColor(1, 2, 3)), QString());
+    }
+
+    // A fixture arrangement: a few tiles on cells of a scrambled board.
+    void tileTexts_data() {
+        QTest::addColumn<int>("tile");
+        QTest::addColumn<int>("cell");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("home");
+        QTest::addColumn<QString>("toolTip");
+        QTest::newRow("corner tile away")
+            << 1 << 1 << "Tile 1, on cell 1: top navy, right navy, bottom sand, left violet"
+            << "Not on its home cell"
+            << "Top navy, right navy, bottom sand, left violet";
+        QTest::newRow("frame tile away")
+            << 7 << 3 << "Tile 7, on cell 3: top pink, right mint, bottom teal, left navy"
+            << "Not on its home cell"
+            << "Top pink, right mint, bottom teal, left navy";
+        QTest::newRow("inner tile home")
+            << 13 << 6 << "Tile 13, on cell 6: top lime, right red, bottom pink, left navy"
+            << "On its home cell"
+            << "Top lime, right red, bottom pink, left navy";
+        QTest::newRow("inner tile away")
+            << 21 << 25
+            << "Tile 21, on cell 25: top peach, right lavender, bottom sage, left yellow"
+            << "Not on its home cell"
+            << "Top peach, right lavender, bottom sage, left yellow";
+        QTest::newRow("last tile home")
+            << 25 << 19
+            << "Tile 25, on cell 19: top yellow, right peach, bottom brown, left burgundy"
+            << "On its home cell"
+            << "Top yellow, right peach, bottom brown, left burgundy";
+    }
+
+    void tileTexts() {
+        QFETCH(int, tile);
+        QFETCH(int, cell);
+        QFETCH(QString, name);
+        QFETCH(QString, home);
+        QFETCH(QString, toolTip);
+        QCOMPARE(tileAccessibleName(tile, cell), name);
+        QCOMPARE(tileHomeText(tile, cell), home);
+        QCOMPARE(tileToolTip(tile), toolTip);
     }
 };
 
