@@ -20,9 +20,12 @@ void TileView::setCell(int cell) {
     if (cell_ == cell)
         return;
     cell_ = cell;
-    // Each raises its own change event, so a screen reader hears an exchange.
+    // Each raises its own change event, so a screen reader hears an exchange;
+    // an unchanged description is not announced again.
     setAccessibleName(tileAccessibleName(tileId_, cell));
-    setAccessibleDescription(tileHomeText(tileId_, cell));
+    const QString home = tileHomeText(tileId_, cell);
+    if (home != accessibleDescription())
+        setAccessibleDescription(home);
 }
 
 void TileView::setSelected(bool selected) {

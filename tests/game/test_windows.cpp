@@ -2,19 +2,39 @@
 #include "campaign/FrmCongratuation.h"
 #include "game/Desktop.h"
 #include "game/Layout.h"
+#include "game/TileText.h"
 #include "game/TileView.h"
 #include "shell/MDIForm1.h"
 #include "support/FakePlatform.h"
 #include "support/GameFixture.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QtGui/private/qguiapplication_p.h>
 #include <QtTest>
+#include <qpa/qplatformaccessibility.h>
+#include <qpa/qplatformintegration.h>
 
 using namespace tintwork;
+
+// The accessibility events raised while a test runs: (event, object).
+QList<std::pair<QAccessible::Event, QObject*>>& accessibilityEvents() {
+    static QList<std::pair<QAccessible::Event, QObject*>> events;
+    return events;
+}
+
+void recordAccessibilityEvent(QAccessibleEvent* event) {
+    QAccessible::Event type = event->type();
+    // A selection shows as a state change of the selected state.
+    if (type == QAccessible::StateChanged &&
+        !static_cast<QAccessibleStateChangeEvent*>(event)->changedStates().selected)
+        return;
+    accessibilityEvents().append({type, event->object()});
+}
 
 class TestWindows : public QObject {
     Q_OBJECT
@@ -253,6 +273,98 @@ private slots:
         QVERIFY(!forms->mainWindowIfLoaded());
         QVERIFY(!forms->about());
         QCOMPARE(programEnds, 1);
+    }
+
+    void boardIsATableOfNamedTiles() {
+        clickTile(2);
+        clickTile(19);
+        clickTile(7);
+        QAccessibleInterface* table = QAccessible::queryAccessibleInterface(&board());
+        QVERIFY(table && table->tableInterface());
+        QCOMPARE(table->role(), QAccessible::Table);
+        QCOMPARE(table->text(QAccessible::Name), QStringLiteral("Board"));
+        QCOMPARE(table->tableInterface()->rowCount(), 5);
+        QCOMPARE(table->tableInterface()->columnCount(), 5);
+        QCOMPARE(table->childCount(), 25);
+        for (int cell = 1; cell <= 25; ++cell) {
+            const int tile = cell == 2 ? 19 : cell == 19 ? 2 : cell;
+            QAccessibleInterface* item = table->child(cell - 1);
+            QVERIFY(item && item->tableCellInterface());
+            QCOMPARE(item->object(), board().tile(tile));
+            QCOMPARE(item, table->tableInterface()->cellAt((cell - 1) / 5, (cell - 1) % 5));
+            QCOMPARE(table->indexOfChild(item), cell - 1);
+            QCOMPARE(item->parent(), table);
+            QCOMPARE(item->role(), QAccessible::Cell);
+            QCOMPARE(item->text(QAccessible::Name), tileAccessibleName(tile, cell));
+            QCOMPARE(item->text(QAccessible::Description), tileHomeText(tile, cell));
+            QCOMPARE(item->tableCellInterface()->rowIndex(), (cell - 1) / 5);
+            QCOMPARE(item->tableCellInterface()->columnIndex(), (cell - 1) % 5);
+            QCOMPARE(item->state().selected, tile == 7);
+            QCOMPARE(board().tile(tile)->toolTip(), tileToolTip(tile));
+        }
+        QCOMPARE(table->tableInterface()->selectedCells(),
+                 QList<QAccessibleInterface*>{table->child(6)});
+        QCOMPARE(table->child(1)->text(QAccessible::Name),
+                 QStringLiteral(
+                     "Tile 19, on cell 2: top brown, right lavender, bottom navy, left teal"));
+    }
+
+    void statusPanelsAreNamedWithTheirTextsAsValues() {
+        clickTile(1);
+        clickTile(25);
+        QAccessibleInterface* window = QAccessible::queryAccessibleInterface(&frame());
+        QStringList read;
+        std::function<void(QAccessibleInterface*)> walk = [&](QAccessibleInterface* node) {
+            for (int i = 0; i < node->childCount(); ++i) {
+                QAccessibleInterface* child = node->child(i);
+                if (child->role() == QAccessible::StaticText && child->textInterface())
+                    read.append(
+                        child->text(QAccessible::Name) + u'=' + child->text(QAccessible::Value) +
+                        u'=' +
+                        child->textInterface()->text(0, child->textInterface()->characterCount()));
+                else
+                    walk(child);
+            }
+        };
+        walk(window);
+        QCOMPARE(read, (QStringList{"Minutes played=0 min=0 min", "Moves=1 times=1 times",
+                                    "Correct tiles=1/25=1/25"}));
+    }
+
+    void exchangeRenamesTilesAndTellsAssistiveTechnology() {
+        // As when a screen reader is listening: events are only raised then.
+        QPlatformAccessibility* platform =
+            QGuiApplicationPrivate::platformIntegration()->accessibility();
+        QVERIFY(platform);
+        platform->setActive(true);
+        accessibilityEvents().clear();
+        QAccessible::UpdateHandler previous =
+            QAccessible::installUpdateHandler(recordAccessibilityEvent);
+        const auto restore = qScopeGuard([&] {
+            QAccessible::installUpdateHandler(previous);
+            platform->setActive(false);
+        });
+        // Tile 1 goes home to cell 5; tile 5 moves from one wrong cell to another.
+        clickTile(1);
+        QTest::keyClicks(&board(), QStringLiteral("5"));
+        QTest::keyClick(&board(), Qt::Key_Return);
+        QObject* one = board().tile(1);
+        QObject* five = board().tile(5);
+        const QList<std::pair<QAccessible::Event, QObject*>> expected = {
+            {QAccessible::StateChanged, one}, {QAccessible::StateChanged, one},
+            {QAccessible::NameChanged, one},  {QAccessible::DescriptionChanged, one},
+            {QAccessible::NameChanged, five},
+        };
+        QList<std::pair<QAccessible::Event, QObject*>> tiles;
+        for (const auto& e : accessibilityEvents())
+            if (e.second == one || e.second == five)
+                tiles.append(e);
+        QCOMPARE(tiles, expected);
+        QAccessibleInterface* home = QAccessible::queryAccessibleInterface(one);
+        QCOMPARE(home->text(QAccessible::Name), tileAccessibleName(1, 5));
+        QCOMPARE(home->text(QAccessible::Description), QStringLiteral("On its home cell"));
+        QCOMPARE(QAccessible::queryAccessibleInterface(five)->text(QAccessible::Name),
+                 tileAccessibleName(5, 1));
     }
 
     void resizeBetweenTheTwoClicksOfAnExchange() {
