@@ -6,6 +6,7 @@
 #include "support/FakePlatform.h"
 #include "support/GameFixture.h"
 
+#include <QAccessible>
 #include <QComboBox>
 #include <QFile>
 #include <QLabel>
@@ -62,6 +63,45 @@ private slots:
         QVERIFY(!submit()->isEnabled());
         QVERIFY(text("TxtFullname")->hasFocus());
         QCOMPARE(form().statusText(), QString());
+    }
+
+    void fieldsAreNamedByTheirCaptions_data() {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("caption");
+        QTest::newRow("name") << "TxtFullname"
+                              << "Full name";
+        QTest::newRow("e-mail") << "TxtEmailAccount"
+                                << "E-mail account";
+        QTest::newRow("country") << "TxtCountry"
+                                 << "Residing country";
+        QTest::newRow("sex") << "OptMale"
+                             << "Sex";
+        QTest::newRow("age") << "CmbAge"
+                             << "Age";
+        QTest::newRow("income") << "CmbIncome"
+                                << "Monthly income";
+        QTest::newRow("occupation") << "TxtOccupation"
+                                    << "Occupation";
+    }
+
+    // A screen reader names a field by the caption that is its buddy.
+    void fieldsAreNamedByTheirCaptions() {
+        QFETCH(QString, field);
+        QFETCH(QString, caption);
+        QWidget* widget = control<QWidget>(qPrintable(field));
+        QList<QLabel*> buddies;
+        for (QLabel* label : form().findChildren<QLabel*>())
+            if (label->buddy() == widget)
+                buddies.append(label);
+        QCOMPARE(buddies.size(), 1);
+        QCOMPARE(buddies[0]->text(), caption);
+        QAccessibleInterface* item = QAccessible::queryAccessibleInterface(widget);
+        QList<QObject*> labels; // the caption, and the frame's title around it
+        for (const auto& relation : item->relations(QAccessible::Label))
+            labels.append(relation.first->object());
+        QVERIFY(labels.contains(buddies[0]));
+        if (qobject_cast<QLineEdit*>(widget))
+            QCOMPARE(item->text(QAccessible::Name), caption);
     }
 
     void submitNeedsSixNonBlankEntries_data() {
