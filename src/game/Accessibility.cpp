@@ -11,16 +11,23 @@ namespace tintwork {
 
 namespace {
 
-// A tile: a cell of the board's table, selectable like one.
-class TileAccessible : public QAccessibleWidget, public QAccessibleTableCellInterface {
+// A widget's interface that also offers one of the interfaces a reader asks for
+// by type (table, cell, text).
+template <class Extra, QAccessible::InterfaceType kType>
+class WidgetWith : public QAccessibleWidget, public Extra {
 public:
-    explicit TileAccessible(TileView* tile) : QAccessibleWidget(tile, QAccessible::Cell) {}
-
+    WidgetWith(QWidget* widget, QAccessible::Role role) : QAccessibleWidget(widget, role) {}
     void* interface_cast(QAccessible::InterfaceType type) override {
-        if (type == QAccessible::TableCellInterface)
-            return static_cast<QAccessibleTableCellInterface*>(this);
-        return QAccessibleWidget::interface_cast(type);
+        return type == kType ? static_cast<Extra*>(this) : QAccessibleWidget::interface_cast(type);
     }
+};
+
+// A tile: a cell of the board's table, selectable like one.
+class TileAccessible
+    : public WidgetWith<QAccessibleTableCellInterface, QAccessible::TableCellInterface> {
+public:
+    explicit TileAccessible(TileView* tile) : WidgetWith(tile, QAccessible::Cell) {}
+
     QAccessible::State state() const override {
         QAccessible::State s = QAccessibleWidget::state();
         s.selectable = true;
@@ -47,15 +54,9 @@ private:
 
 // The board: a table of side x side cells, its children the tiles in cell order
 // (row by row), so a reader moves by rows and columns over what is on screen.
-class BoardAccessible : public QAccessibleWidget, public QAccessibleTableInterface {
+class BoardAccessible : public WidgetWith<QAccessibleTableInterface, QAccessible::TableInterface> {
 public:
-    explicit BoardAccessible(Desktop* board) : QAccessibleWidget(board, QAccessible::Table) {}
-
-    void* interface_cast(QAccessible::InterfaceType type) override {
-        if (type == QAccessible::TableInterface)
-            return static_cast<QAccessibleTableInterface*>(this);
-        return QAccessibleWidget::interface_cast(type);
-    }
+    explicit BoardAccessible(Desktop* board) : WidgetWith(board, QAccessible::Table) {}
 
     int childCount() const override { return rowCount() * columnCount(); }
     QAccessibleInterface* child(int index) const override {
@@ -107,16 +108,11 @@ private:
 
 // A panel of a status bar: its accessible name says what it counts, its text is
 // its value (and readable as text), so a reader says "Moves: 3 times".
-class StatusPanelAccessible : public QAccessibleWidget, public QAccessibleTextInterface {
+class StatusPanelAccessible
+    : public WidgetWith<QAccessibleTextInterface, QAccessible::TextInterface> {
 public:
-    explicit StatusPanelAccessible(QLabel* panel)
-        : QAccessibleWidget(panel, QAccessible::StaticText) {}
+    explicit StatusPanelAccessible(QLabel* panel) : WidgetWith(panel, QAccessible::StaticText) {}
 
-    void* interface_cast(QAccessible::InterfaceType type) override {
-        if (type == QAccessible::TextInterface)
-            return static_cast<QAccessibleTextInterface*>(this);
-        return QAccessibleWidget::interface_cast(type);
-    }
     QString text(QAccessible::Text t) const override {
         if (t == QAccessible::Value ||
             (t == QAccessible::Name && widget()->accessibleName().isEmpty()))
