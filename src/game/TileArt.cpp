@@ -23,13 +23,25 @@ struct PaletteColour {
 // from each other, from the board's green, from black and from white).
 // Index 0 is the frame around the whole picture.
 const std::array<PaletteColour, kTileColourCount> kPalette{{
-    {{50, 57, 114}, "navy"}, // the frame
-    {{200, 62, 33}, "red"},          {{240, 133, 9}, "orange"},   {{255, 237, 10}, "yellow"},
-    {{146, 195, 35}, "lime"},        {{96, 255, 164}, "mint"},    {{15, 158, 140}, "teal"},
-    {{83, 187, 225}, "sky blue"},    {{26, 115, 185}, "blue"},    {{128, 87, 224}, "violet"},
-    {{190, 175, 246}, "lavender"},   {{237, 25, 179}, "magenta"}, {{252, 150, 183}, "pink"},
-    {{137, 7, 79}, "burgundy"},      {{117, 71, 5}, "brown"},     {{220, 203, 157}, "sand"},
-    {{139, 118, 103}, "grey brown"}, {{255, 179, 153}, "peach"},  {{168, 210, 195}, "sage"},
+    {{50, 57, 114}, "navy"},         // 0 frame
+    {{200, 62, 33}, "red"},          // 1
+    {{240, 133, 9}, "orange"},       // 2
+    {{255, 237, 10}, "yellow"},      // 3
+    {{146, 195, 35}, "lime"},        // 4
+    {{96, 255, 164}, "mint"},        // 5
+    {{15, 158, 140}, "teal"},        // 6
+    {{83, 187, 225}, "sky blue"},    // 7
+    {{26, 115, 185}, "blue"},        // 8
+    {{128, 87, 224}, "violet"},      // 9
+    {{190, 175, 246}, "lavender"},   // 10
+    {{237, 25, 179}, "magenta"},     // 11
+    {{252, 150, 183}, "pink"},       // 12
+    {{137, 7, 79}, "burgundy"},      // 13
+    {{117, 71, 5}, "brown"},         // 14
+    {{220, 203, 157}, "sand"},       // 15
+    {{139, 118, 103}, "grey brown"}, // 16
+    {{255, 179, 153}, "peach"},      // 17
+    {{168, 210, 195}, "sage"},       // 18
 }};
 
 // The boundaries of the solved picture, as palette indices. kAcross[r][c] is the
