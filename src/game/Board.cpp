@@ -1,6 +1,5 @@
 #include "game/Board.h"
 
-#include <QRegularExpression>
 #include <array>
 
 namespace tintwork {
@@ -13,11 +12,8 @@ constexpr std::array<const char*, 26> kTags = {
     "IPRS18", "PTQJ24", "ANFT14", "DTKH9",  "TBSI1", "EMBC20", "QIHP23", "BJIN19"};
 
 int storedCell(const QString& text, int cellCount) {
-    static const QRegularExpression decimal(QStringLiteral("^[0-9]{1,4}$"));
-    if (!decimal.match(text).hasMatch())
-        return 0;
-    const int cell = text.toInt();
-    return cell >= 1 && cell <= cellCount ? cell : 0;
+    const int cell = storedNumber(text, cellCount).value_or(0);
+    return cell >= 1 ? cell : 0;
 }
 
 QString puzzleName(int tile) {
@@ -51,7 +47,7 @@ int Board::recountCorrect() {
 
 void Board::exchange(int a, int b) {
     std::swap(s_.Puzzle[a], s_.Puzzle[b]);
-    ++s_.Moves;
+    countUp(s_.Moves);
 }
 
 std::vector<int> repairArrangement(const QStringList& stored) {
@@ -77,23 +73,32 @@ std::vector<int> repairArrangement(const QStringList& stored) {
     return cells;
 }
 
-void Board::load(const Settings& settings) {
+QString repairedArrangementText() {
+    return QStringLiteral("The saved arrangement of the tiles was incomplete or damaged.\r\n"
+                          "Tiles with a missing, invalid or repeated cell have been put on the "
+                          "free cells; all other tiles stand where they were saved.");
+}
+
+bool Board::load(const Settings& settings) {
     QStringList stored;
     for (int i = 1; i <= tileCount(); ++i)
         stored.append(settings.ReadSetting(puzzleName(i)));
     const std::vector<int> cells = repairArrangement(stored);
-    for (int i = 1; i <= tileCount(); ++i)
+    bool repaired = false;
+    for (int i = 1; i <= tileCount(); ++i) {
         s_.Puzzle[i] = qint16(cells[i]);
+        repaired = repaired || storedCell(stored[i - 1], tileCount()) != cells[i];
+    }
+    return repaired;
 }
 
-void Board::save(const Settings& settings) const {
+QString Board::save(const Settings& settings) const {
+    QList<SettingText> values;
     for (int i = 1; i <= tileCount(); ++i)
-        settings.WriteSetting(puzzleName(i), QString::number(s_.Puzzle[i]));
-}
-
-void Board::saveCounters(const Settings& settings) const {
-    settings.WriteSetting(QStringLiteral("Moves"), QString::number(s_.Moves));
-    settings.WriteSetting(QStringLiteral("Duration"), QString::number(s_.Duration));
+        values.append({puzzleName(i), QString::number(s_.Puzzle[i])});
+    values.append({QStringLiteral("Moves"), QString::number(s_.Moves)});
+    values.append({QStringLiteral("Duration"), QString::number(s_.Duration)});
+    return settings.WriteSettings(values);
 }
 
 ClickOutcome BoardPlay::click(int index) {

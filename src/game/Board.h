@@ -35,10 +35,11 @@ public:
     // Reads Puzzle1..PuzzleN*N. An arrangement that is not a permutation of the
     // cells is repaired: tiles with a valid cell that no lower-numbered tile
     // already holds keep it, the others take the free cells in ascending order.
-    void load(const Settings& settings);
-    // SaveBoard and SaveCounters.
-    void save(const Settings& settings) const;
-    void saveCounters(const Settings& settings) const;
+    // True when it had to be repaired.
+    bool load(const Settings& settings);
+    // SaveBoard and SaveCounters as one write: the arrangement, Moves and Duration
+    // are stored together or not at all. The reason of a failure, or empty text.
+    QString save(const Settings& settings) const;
 
     GameState& state() { return s_; }
 
@@ -48,6 +49,8 @@ private:
 
 // Repairs a stored arrangement (texts for tiles 1..n) into cells 1..n.
 std::vector<int> repairArrangement(const QStringList& stored);
+// What the player is told after the load repaired the stored arrangement.
+QString repairedArrangementText();
 
 // What a click or a key press did. The window turns it into borders, positions,
 // sounds and dialogs.

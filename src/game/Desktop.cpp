@@ -2,6 +2,7 @@
 
 #include "game/Layout.h"
 #include "game/TileView.h"
+#include "settings/Startup.h"
 #include "shell/MDIForm1.h"
 
 #include <QAction>
@@ -72,7 +73,8 @@ void Desktop::Form_Load() {
     s.TileWidth = layout::toTwips(ImgPuzzle[1]->width());
     s.TileHeight = layout::toTwips(ImgPuzzle[1]->height());
     play_.SelectedTile = 0;
-    board_.load(settings());
+    if (board_.load(settings()))
+        forms_.platform.messageBox.show(repairedArrangementText(), mb::Exclamation);
     layoutBoard();
     connect(&Timer1, &QTimer::timeout, this, &Desktop::Timer1_Timer);
     Timer1.start(1000);
@@ -209,8 +211,11 @@ void Desktop::Form_Unload(int /*Cancel: never set*/) {
         // Cleared for the rest of the close only; the stored setting keeps its value.
         mnuSoundEffect->setChecked(false);
     }
-    board_.save(settings());
-    board_.saveCounters(settings());
+    const QString failure = board_.save(settings());
+    // Told before the windows go, once: the second run of this unload returns above.
+    if (!failure.isEmpty())
+        forms_.platform.messageBox.show(
+            saveFailedNotice(settings().hive().filePath(), failure), mb::Critical);
     forms_.state.LayoutBusy = true;
     forms_.unloadAbout();
     forms_.unloadHelp();

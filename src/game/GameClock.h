@@ -18,7 +18,7 @@ public:
 
     // One tick. True when the player should now be told to take a rest.
     bool tick() {
-        ++s_.Duration;
+        countUp(s_.Duration);
         return s_.Duration % 3600 == 0;
     }
 

@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <array>
+#include <limits>
 #include <memory>
 
 namespace tintwork {
@@ -35,6 +36,12 @@ struct GameState {
     // Points the settings at a hive (the edition name is read at every call).
     void useHive(std::unique_ptr<Hive> newHive);
 };
+
+// One more on a counter, which stays at its largest value instead of overflowing.
+inline void countUp(qint32& counter) {
+    if (counter < std::numeric_limits<qint32>::max())
+        ++counter;
+}
 
 // The one process-wide game state.
 GameState& gameState();

@@ -6,6 +6,8 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
+
 namespace tintwork {
 
 namespace {
@@ -29,7 +31,8 @@ constexpr const char* kBelowCondition =
     " AND substr(path, 1, length(?1) + 1) = ?1 || '\\' COLLATE NOCASE))";
 
 [[noreturn]] void fail(sqlite3* db, const char* what) {
-    throw HiveError(std::string(what) + ": " + (db ? sqlite3_errmsg(db) : "no connection"));
+    const std::string reason = db ? sqlite3_errmsg(db) : "no connection";
+    throw HiveError(std::string(what) + ": " + reason, reason);
 }
 
 // A prepared statement that finalizes itself.
@@ -99,6 +102,40 @@ sqlite3* openFile(const QString& path, int flags, int* rcOut = nullptr) {
 bool isCorruption(int rc) {
     const int primary = rc & 0xff;
     return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT;
+}
+
+bool hasTable(sqlite3* db, const char* name) {
+    Statement st(db, "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?1");
+    return st.bind(1, QString::fromLatin1(name)).step();
+}
+
+// True when every table of the file is one of a hive's, with a hive's columns. A new,
+// empty file has no tables yet and passes.
+bool holdsOnlyHiveTables(sqlite3* db) {
+    static const QList<std::pair<QString, QStringList>> hiveTables = {
+        {QStringLiteral("hive_keys"), {QStringLiteral("path")}},
+        {QStringLiteral("hive_values"),
+         {QStringLiteral("id"), QStringLiteral("key"), QStringLiteral("name"),
+          QStringLiteral("type"), QStringLiteral("data")}},
+        {QStringLiteral("hive_meta"), {QStringLiteral("k"), QStringLiteral("v")}},
+    };
+    Statement tables(db, "SELECT name FROM sqlite_master"
+                         " WHERE type = 'table' AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\'");
+    while (tables.step()) {
+        const QString name = tables.text(0);
+        const auto ours = std::find_if(hiveTables.begin(), hiveTables.end(),
+                                       [&](const auto& table) { return table.first == name; });
+        if (ours == hiveTables.end())
+            return false;
+        Statement columns(db, "SELECT name FROM pragma_table_info(?1)");
+        columns.bind(1, name);
+        QStringList found;
+        while (columns.step())
+            found.append(columns.text(0));
+        if (found != ours->second)
+            return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -179,6 +216,9 @@ Hive::Health Hive::check() const {
     if (memory_)
         return Health::Ok;
     const QFileInfo info(path_);
+    // SQLite would take a file it cannot open for reading as merely unwritable.
+    if (info.exists() && (!info.isFile() || !info.isReadable()))
+        return Health::Unreadable;
     if (!QDir().mkpath(info.absolutePath()))
         return Health::Unwritable;
     // A folder we cannot write keeps us from creating the file or its journal.
@@ -207,6 +247,15 @@ Hive::Health Hive::check() const {
     }
     sqlite3_finalize(stmt);
 
+    if (health == Health::Ok) {
+        // Before the write below, so that another program's file stays untouched.
+        try {
+            if (!holdsOnlyHiveTables(db))
+                health = Health::Foreign;
+        } catch (const HiveError&) {
+            health = Health::Corrupt;
+        }
+    }
     if (health == Health::Ok) {
         // A real write, so a full disk or a read-only file shows up here and not
         // silently at the first save.
@@ -242,11 +291,19 @@ HiveSession::HiveSession(const Hive& hive, Mode mode) {
             return;
         if (!db_)
             throw HiveError("cannot open " + hive.path_.toStdString());
+        // An empty file (a first write cut short, or made by hand) is a new hive:
+        // it holds nothing yet.
+        if (!hasTable(db_, "hive_values")) {
+            sqlite3_close(db_);
+            db_ = nullptr;
+            return;
+        }
     } else {
         QDir().mkpath(QFileInfo(hive.path_).absolutePath());
-        db_ = openFile(hive.path_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+        int rc = SQLITE_OK;
+        db_ = openFile(hive.path_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, &rc);
         if (!db_)
-            throw HiveError("cannot open " + hive.path_.toStdString());
+            throw HiveError("cannot open " + hive.path_.toStdString(), sqlite3_errstr(rc));
     }
     if (mode == Write) {
         exec("BEGIN IMMEDIATE");

@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <stdexcept>
+#include <string>
 
 struct sqlite3;
 
@@ -39,7 +40,14 @@ struct NamedValue {
 
 class HiveError : public std::runtime_error {
 public:
-    using std::runtime_error::runtime_error;
+    explicit HiveError(const std::string& what, std::string reason = {})
+        : std::runtime_error(what), reason_(reason.empty() ? what : std::move(reason)) {}
+    // What went wrong in the store's own words (such as "database or disk is full"),
+    // without the operation that met it: fit to show a player.
+    const std::string& reason() const { return reason_; }
+
+private:
+    std::string reason_;
 };
 
 // A registry-shaped store below HKEY_LOCAL_MACHINE: keys with case-insensitive
@@ -67,9 +75,10 @@ public:
     // The hive file of this user's installation ($XDG_DATA_HOME/tintwork/...).
     static QString defaultFilePath();
 
-    enum class Health { Ok, Corrupt, Unwritable };
+    // Foreign: a sound SQLite file whose tables are not a hive's.
+    enum class Health { Ok, Corrupt, Foreign, Unreadable, Unwritable };
     // Opens the file for writing, creating it and its folder when missing,
-    // and checks its integrity. Changes nothing that exists.
+    // and checks its integrity and its tables. Changes nothing that exists.
     Health check() const;
 
 private:

@@ -1,6 +1,34 @@
 #include "settings/Settings.h"
 
+#include <QRegularExpression>
+
+#ifdef TINTWORK_TEST_HOOKS
+#include <QThread>
+#include <cstdio>
+#include <cstdlib>
+#endif
+
 namespace tintwork {
+
+namespace {
+
+#ifdef TINTWORK_TEST_HOOKS
+// Test builds only: TINTWORK_SAVE_STALL_MS=N announces each value of a combined
+// write on standard error and then waits N ms, so that a test can kill the program
+// at a known point inside the write session.
+void stallAfterValue(int written) {
+    static const int stallMs = qEnvironmentVariableIntValue("TINTWORK_SAVE_STALL_MS");
+    if (stallMs <= 0)
+        return;
+    std::fprintf(stderr, "save: %d written\n", written);
+    std::fflush(stderr);
+    QThread::msleep(stallMs);
+}
+#else
+void stallAfterValue(int) {}
+#endif
+
+} // namespace
 
 QByteArray slotBytes(const QString& text, int slotSize) {
     QByteArray bytes = text.toLocal8Bit();
@@ -13,6 +41,15 @@ QByteArray slotBytes(const QString& text, int slotSize) {
 QString textBeforeNul(const QByteArray& data) {
     const qsizetype nul = data.indexOf('\0');
     return QString::fromLocal8Bit(nul < 0 ? data : data.left(nul));
+}
+
+std::optional<qint32> storedNumber(const QString& text, qint32 max) {
+    static const QRegularExpression decimal(QStringLiteral("^[0-9]{1,10}$"));
+    const QString digits = text.trimmed();
+    if (!decimal.match(digits).hasMatch())
+        return std::nullopt;
+    const qint64 value = digits.toLongLong();
+    return value <= max ? std::optional<qint32>(qint32(value)) : std::nullopt;
 }
 
 QString Settings::ReadSetting(const QString& name) const {
@@ -34,6 +71,25 @@ void Settings::WriteSetting(const QString& name, const QString& value) const {
         session.setValue(editionKey(), name, {REG_SZ, slotBytes(value, current->data.size())});
         session.commit();
     } catch (const HiveError&) {
+    }
+}
+
+QString Settings::WriteSettings(const QList<SettingText>& values) const {
+    try {
+        HiveSession session(hive_, HiveSession::Write);
+        int written = 0;
+        for (const auto& [name, text] : values) {
+            const auto current = session.value(editionKey(), name);
+            if (!current)
+                continue;
+            const int slot = current->type == REG_SZ ? int(current->data.size()) : kSlotSize;
+            session.setValue(editionKey(), name, {REG_SZ, slotBytes(text, slot)});
+            stallAfterValue(++written);
+        }
+        session.commit();
+        return QString();
+    } catch (const HiveError& e) {
+        return QString::fromStdString(e.reason());
     }
 }
 

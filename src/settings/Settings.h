@@ -2,9 +2,16 @@
 
 #include "settings/Hive.h"
 
+#include <QList>
 #include <QString>
 
+#include <optional>
+#include <utility>
+
 namespace tintwork {
+
+// A value name and its new text.
+using SettingText = std::pair<QString, QString>;
 
 inline const QString kProductKey = QStringLiteral("SOFTWARE\\Tintwork");
 inline constexpr int kSlotSize = 50;             // bytes of every named value
@@ -24,6 +31,13 @@ public:
     // Replaces the text of an existing REG_SZ value, keeping its slot size;
     // a text too long for the slot grows it. Never creates a key or a value.
     void WriteSetting(const QString& name, const QString& value) const;
+    // Writes all the values in one write session: they reach the store together or
+    // not at all, and a second copy of the program writing at the same moment waits
+    // for it. A value that does not exist is left out, as by WriteSetting; a value
+    // of another type than text is stored as text in a slot of its own size (these
+    // are the game's values, which only this program writes). Unlike WriteSetting
+    // it reports a failure: the reason, empty when everything was stored.
+    QString WriteSettings(const QList<SettingText>& values) const;
     QString ReadInstallationCode() const;
 
     const Hive& hive() const { return hive_; }
@@ -37,5 +51,8 @@ private:
 QByteArray slotBytes(const QString& text, int slotSize);
 // The bytes before the first NUL, decoded.
 QString textBeforeNul(const QByteArray& data);
+// A stored whole number 0..max in decimal, spaces around it allowed; nothing for
+// any other text.
+std::optional<qint32> storedNumber(const QString& text, qint32 max);
 
 } // namespace tintwork

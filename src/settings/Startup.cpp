@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <limits>
 #include <random>
 
 namespace tintwork {
@@ -41,11 +42,7 @@ QString generalDateText(const QDateTime& when) {
 }
 
 qint32 storedCounter(const QString& text) {
-    static const QRegularExpression decimal(QStringLiteral("^[0-9]{1,10}$"));
-    if (!decimal.match(text).hasMatch())
-        return 0;
-    const qint64 value = text.toLongLong();
-    return value <= std::numeric_limits<qint32>::max() ? qint32(value) : 0;
+    return storedNumber(text, std::numeric_limits<qint32>::max()).value_or(0);
 }
 
 namespace {
@@ -58,22 +55,56 @@ QString asideName(const QString& filePath) {
     return candidate;
 }
 
+QString shownPath(const QString& filePath) {
+    return QDir::toNativeSeparators(filePath);
+}
+
 QString notSavedNotice(const QString& filePath) {
     return QStringLiteral("The saved game in \"%1\" cannot be written.\r\n"
                           "You can play, but this game will not be saved.")
-        .arg(QDir::toNativeSeparators(filePath));
+        .arg(shownPath(filePath));
+}
+
+QString unreadableNotice(const QString& filePath) {
+    return QStringLiteral(
+               "The saved game in \"%1\" cannot be read.\r\n"
+               "You can play a new game now, but it will not be saved, and the saved game is "
+               "left as it is. To go on with the saved game instead, end Tintwork, give your "
+               "user account the right to read and write that file, and start Tintwork again.")
+        .arg(shownPath(filePath));
+}
+
+QString movedAsideNotice(Hive::Health health, const QString& filePath, const QString& aside) {
+    const QString problem =
+        health == Hive::Health::Foreign
+            ? QStringLiteral("The file \"%1\" is not a saved game of Tintwork.\r\n")
+            : QStringLiteral("The saved game in \"%1\" was damaged and could not be read.\r\n");
+    return (problem + QStringLiteral("It has been kept as \"%2\", and a new game has been started."))
+        .arg(shownPath(filePath), shownPath(aside));
 }
 
 } // namespace
 
+QString saveFailedNotice(const QString& filePath, const QString& reason) {
+    return QStringLiteral("The game could not be saved in \"%1\": %2.\r\n"
+                          "The moves and the time of this session are lost; the file keeps the "
+                          "game as it was last saved.")
+        .arg(shownPath(filePath), reason);
+}
+
 HiveOpening openHive(const QString& filePath) {
-    switch (Hive(filePath).check()) {
+    const Hive::Health health = Hive(filePath).check();
+    switch (health) {
     case Hive::Health::Ok:
         return {std::make_unique<Hive>(filePath), QString()};
     case Hive::Health::Unwritable:
         // The saved game is still played from a copy; only the saving is lost.
         return {Hive::inMemoryCopyOf(filePath), notSavedNotice(filePath)};
+    case Hive::Health::Unreadable:
+        // Left in place: the player may still mend its permissions.
+        return {Hive::inMemory(), unreadableNotice(filePath)};
     case Hive::Health::Corrupt:
+    case Hive::Health::Foreign:
         break;
     }
     const QString aside = asideName(filePath);
@@ -83,10 +114,7 @@ HiveOpening openHive(const QString& filePath) {
     QFile::rename(filePath + QStringLiteral("-journal"), aside + QStringLiteral("-journal"));
     if (Hive(filePath).check() != Hive::Health::Ok)
         return {Hive::inMemory(), notSavedNotice(filePath)};
-    return {std::make_unique<Hive>(filePath),
-            QStringLiteral("The saved game in \"%1\" was damaged and could not be read.\r\n"
-                           "It has been kept as \"%2\", and a new game has been started.")
-                .arg(QDir::toNativeSeparators(filePath), QDir::toNativeSeparators(aside))};
+    return {std::make_unique<Hive>(filePath), movedAsideNotice(health, filePath, aside)};
 }
 
 void InitSettings(const GameState& state, const GroupDraw& draw) {

@@ -21,7 +21,8 @@ QString makeInstallationCode(const GroupDraw& draw);
 // The locale's general date: short date followed by the long time.
 QString generalDateText(const QDateTime& when);
 
-// A stored counter: a decimal number 0..2^31-1; anything else counts as 0.
+// A stored counter: a decimal number 0..2^31-1, spaces around it allowed; anything
+// else counts as 0.
 qint32 storedCounter(const QString& text);
 
 // The hive that start-up found, and what to tell the player about it (empty when
@@ -30,9 +31,13 @@ struct HiveOpening {
     std::unique_ptr<Hive> hive;
     QString notice;
 };
-// Opens the hive file: a corrupt file is moved aside and replaced by a new one;
-// a hive that cannot be written gives a hive in memory, so the game still runs.
+// Opens the hive file: a corrupt file, or one that is not a hive, is moved aside
+// with its journal and replaced by a new one; a hive that cannot be read or written
+// gives a hive in memory, so the game still runs.
 HiveOpening openHive(const QString& filePath);
+
+// What the player is told when the game could not be saved when the board closed.
+QString saveFailedNotice(const QString& filePath, const QString& reason);
 
 // First-run set-up of the store: the product key with the installation code, the
 // edition key with its first values. One transaction: a start cut short leaves the

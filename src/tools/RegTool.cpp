@@ -16,6 +16,10 @@ constexpr int kBadUsage = 2;
 
 // Larger values are surely a typing error (the registry's own limit is about 1 MB).
 constexpr int kMaxValueSize = 1 << 20;
+// Deeper or longer key paths are surely a mistake too; the store grows with the
+// square of a path's length, since every key above it is stored as well.
+constexpr int kMaxKeyDepth = 32;
+constexpr int kMaxKeyNameBytes = 255;
 
 const QString kDefaultName = QStringLiteral("(Default)");
 
@@ -44,7 +48,20 @@ QString keyPath(const QString& arg) {
             QStringLiteral("A key starts with HKLM\\ or HKEY_LOCAL_MACHINE\\: \"%1\"").arg(arg)};
     if (hasControlCharacter(arg))
         throw UsageError{QStringLiteral("A key name cannot hold control characters.")};
-    return parts.mid(1).join(u'\\');
+    const QStringList names = parts.mid(1);
+    if (names.size() > kMaxKeyDepth)
+        throw UsageError{QStringLiteral("A key path can be at most %1 levels deep below HKLM; "
+                                        "this one has %2.")
+                             .arg(kMaxKeyDepth)
+                             .arg(names.size())};
+    for (const QString& name : names)
+        if (name.toUtf8().size() > kMaxKeyNameBytes)
+            throw UsageError{QStringLiteral("A key name can be at most %1 bytes long; \"%2...\" "
+                                            "has %3.")
+                                 .arg(kMaxKeyNameBytes)
+                                 .arg(name.left(20))
+                                 .arg(name.toUtf8().size())};
+    return names.join(u'\\');
 }
 
 QString shownKey(const QString& path) {

@@ -203,10 +203,29 @@ private slots:
         QCOMPARE(QList<int>(repaired.begin() + 1, repaired.end()), cells);
     }
 
+    void soundArrangementIsNoRepair() {
+        s.settings->WriteSetting(QStringLiteral("Puzzle3"), QStringLiteral(" 3 "));
+        QVERIFY(!board->load(*s.settings));
+        QCOMPARE(s.Puzzle[3], qint16(3));
+    }
+
+    void countersStopAtTheirLargestValue() {
+        s.Moves = std::numeric_limits<qint32>::max() - 1;
+        s.Duration = std::numeric_limits<qint32>::max() - 1;
+        GameClock clock(s);
+        for (int i = 0; i < 3; ++i) {
+            board->exchange(1, 2);
+            QVERIFY(!clock.tick()); // no rest reminder at the limit either
+        }
+        QCOMPARE(s.Moves, std::numeric_limits<qint32>::max());
+        QCOMPARE(s.Duration, std::numeric_limits<qint32>::max());
+        QCOMPARE(tintwork::statusTexts(s)[1], QStringLiteral("2147483647 times"));
+    }
+
     void loadRepairsStoreAndSaveWritesBack() {
         s.settings->WriteSetting(QStringLiteral("Puzzle1"), QStringLiteral("2"));
         s.settings->WriteSetting(QStringLiteral("Puzzle7"), QStringLiteral("junk"));
-        board->load(*s.settings);
+        QVERIFY(board->load(*s.settings)); // told as a repair
         QSet<int> cells;
         for (int i = 1; i <= 25; ++i)
             cells.insert(s.Puzzle[i]);
@@ -215,8 +234,7 @@ private slots:
         QCOMPARE(s.Puzzle[2], qint16(1)); // tile 2's cell was taken: the first free cell
         s.Moves = 3;
         s.Duration = 61;
-        board->save(*s.settings);
-        board->saveCounters(*s.settings);
+        QCOMPARE(board->save(*s.settings), QString());
         QCOMPARE(s.settings->ReadSetting(QStringLiteral("Puzzle2")), QStringLiteral("1"));
         QCOMPARE(s.settings->ReadSetting(QStringLiteral("Moves")), QStringLiteral("3"));
         QCOMPARE(s.settings->ReadSetting(QStringLiteral("Duration")), QStringLiteral("61"));

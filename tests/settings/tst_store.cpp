@@ -236,8 +236,12 @@ void TestStore::behaviour_data() {
                        "start"}
         << QStringList{"counters=0 0"};
     QTest::newRow("counters out of range read as 0")
-        << QStringList{"init " + t1, "write Moves=2147483648", "write Duration= 7", "start"}
+        << QStringList{"init " + t1, "write Moves=2147483648", "write Duration=99999999999",
+                       "start"}
         << QStringList{"counters=0 0"};
+    QTest::newRow("counters with spaces around them are read")
+        << QStringList{"init " + t1, "write Moves= 12", "write Duration=34 ", "start"}
+        << QStringList{"counters=12 34"};
     QTest::newRow("counters that are empty read as 0")
         << QStringList{"init " + t1, "write Moves=", "store Duration=REG_SZ 50 +5", "start"}
         << QStringList{"counters=0 0"};
