@@ -1,8 +1,11 @@
 // The hive file in bad weather: damaged, unwritable, shared by two writers, left
 // behind by a writer that was killed.
 
+#include "game/Board.h"
+#include "game/GameClock.h"
 #include "settings/GameState.h"
 #include "settings/Startup.h"
+#include "support/HiveDump.h"
 
 #include <QCryptographicHash>
 #include <QDirIterator>
@@ -11,6 +14,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sqlite3.h>
+
+#include <csignal>
+#include <sys/resource.h>
 #include <unistd.h>
 
 using namespace tintwork;
@@ -55,6 +62,68 @@ void makeSavedGame(const QString& path, const QString& moves) {
     state.useHive(std::make_unique<Hive>(path));
     InitSettings(state, [] { return 5; });
     state.settings->WriteSetting(QStringLiteral("Moves"), moves);
+}
+
+// A SQLite file of another program, with a journal beside it.
+void makeForeignFile(const QString& path, const char* schema) {
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    sqlite3* db = nullptr;
+    QCOMPARE(sqlite3_open(QFile::encodeName(path).constData(), &db), SQLITE_OK);
+    QCOMPARE(sqlite3_exec(db, schema, nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+}
+
+void storeValue(const QString& path, const QString& name, const RegValue& value) {
+    const Hive hive(path);
+    HiveSession session(hive, HiveSession::Write);
+    session.setValue(QStringLiteral("SOFTWARE\\Tintwork\\Demo"), name, value);
+    session.commit();
+}
+
+RegValue text(const QString& text) {
+    return {REG_SZ, slotBytes(text, kSlotSize)};
+}
+
+// Prepares the store file of one row of the odd stores.
+void makeOddStore(const QString& kind, const QString& path) {
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    if (kind == u"foreign") {
+        makeForeignFile(path, "CREATE TABLE players(name TEXT, score INTEGER);"
+                              "INSERT INTO players VALUES('ann', 12);");
+    } else if (kind == u"foreign columns") {
+        makeForeignFile(path, "CREATE TABLE hive_values(key TEXT, value TEXT);");
+    } else if (kind == u"zero length") {
+        QVERIFY(writeBytes(path, QByteArray()));
+    } else if (kind == u"a folder") {
+        QVERIFY(QDir().mkpath(path));
+    } else {
+        makeSavedGame(path, QStringLiteral("7"));
+        if (kind == u"non-text") {
+            storeValue(path, QStringLiteral("Moves"), {REG_DWORD, QByteArray("\x0c\0\0\0", 4)});
+            storeValue(path, QStringLiteral("Duration"), {REG_BINARY, QByteArray("34")});
+            storeValue(path, QStringLiteral("Puzzle1"), {REG_EXPAND_SZ, QByteArray("1\0", 2)});
+        } else if (kind == u"limit") {
+            storeValue(path, QStringLiteral("Moves"), text(QStringLiteral("2147483647")));
+            storeValue(path, QStringLiteral("Duration"), text(QStringLiteral("2147483647")));
+        } else if (kind == u"spaces") {
+            storeValue(path, QStringLiteral("Moves"), text(QStringLiteral(" 12")));
+            storeValue(path, QStringLiteral("Duration"), text(QStringLiteral("34 ")));
+            storeValue(path, QStringLiteral("Puzzle2"), text(QStringLiteral(" 2 ")));
+        } else if (kind == u"repeated") {
+            // Tile 1 on tile 2's cell, tile 3 nowhere.
+            storeValue(path, QStringLiteral("Puzzle1"), text(QStringLiteral("2")));
+            storeValue(path, QStringLiteral("Puzzle3"), text(QStringLiteral("x")));
+        }
+    }
+}
+
+QString savedText(const Hive& hive, const QString& name) {
+    HiveSession session(hive, HiveSession::Read);
+    const auto value = session.value(QStringLiteral("SOFTWARE\\Tintwork\\Demo"), name);
+    if (!value)
+        return QStringLiteral("(none)");
+    return regTypeName(value->type) + u' ' + QString::number(value->data.size()) + u' ' +
+           textBeforeNul(value->data);
 }
 
 struct Run {
@@ -102,6 +171,9 @@ private slots:
     void unwritableHivePlaysInMemory();
     void twoWritersLoseNothing();
     void killedWriterIsRolledBack();
+    void oddStores_data();
+    void oddStores();
+    void failedSaveKeepsTheLastGoodStore();
 };
 
 void TestHiveHealth::corruptFileIsMovedAside_data() {
@@ -236,6 +308,133 @@ void TestHiveHealth::killedWriterIsRolledBack() {
     QCOMPARE(state.settings->ReadSetting(QStringLiteral("Puzzle25")), QStringLiteral("25"));
     QVERIFY(!QFileInfo::exists(path + QStringLiteral("-journal")));
     QCOMPARE(Hive(path).check(), Hive::Health::Ok);
+}
+
+void TestHiveHealth::oddStores_data() {
+    QTest::addColumn<QString>("store");
+    QTest::addColumn<QString>("notice");  // a part of the start-up notice; empty: none
+    QTest::addColumn<bool>("movedAside"); // the file kept beside the new one
+    QTest::addColumn<bool>("repaired");   // the board tells of a repaired arrangement
+    QTest::addColumn<QString>("shown");   // the status texts at start
+    QTest::addColumn<QStringList>("saved"); // Moves, Duration, Puzzle1, Puzzle2 after a
+                                            // move, a tick and the board's save
+
+    const QStringList firstGameSaved{"REG_SZ 50 1", "REG_SZ 50 1", "REG_SZ 50 2",
+                                     "REG_SZ 50 1"};
+    QTest::newRow("another program's SQLite file")
+        << "foreign"
+        << "is not a saved game of Tintwork" << true << false << "0 min|0 times|1/25"
+        << firstGameSaved;
+    QTest::newRow("our table names with other columns")
+        << "foreign columns"
+        << "is not a saved game of Tintwork" << true << false << "0 min|0 times|1/25"
+        << firstGameSaved;
+    QTest::newRow("zero length: a new store")
+        << "zero length" << "" << false << false << "0 min|0 times|1/25" << firstGameSaved;
+    QTest::newRow("a folder where the file should be: cannot be read")
+        << "a folder"
+        << "cannot be read" << false << false << "0 min|0 times|1/25" << QStringList();
+    // Read as their bytes before the first NUL; written back as text.
+    QTest::newRow("game values of other types are written back as text")
+        << "non-text" << "" << false << false << "0 min|0 times|1/25"
+        << QStringList{"REG_SZ 50 1", "REG_SZ 50 35", "REG_SZ 50 2", "REG_SZ 50 1"};
+    QTest::newRow("counters at the limit stay there")
+        << "limit" << "" << false << false << "35791394 min|2147483647 times|1/25"
+        << QStringList{"REG_SZ 50 2147483647", "REG_SZ 50 2147483647", "REG_SZ 50 2",
+                       "REG_SZ 50 1"};
+    QTest::newRow("spaces around numbers")
+        << "spaces" << "" << false << false << "0 min|12 times|1/25"
+        << QStringList{"REG_SZ 50 13", "REG_SZ 50 35", "REG_SZ 50 2", "REG_SZ 50 1"};
+    QTest::newRow("a repeated and a missing cell: repaired and told")
+        << "repeated" << "" << false << true << "0 min|7 times|1/25"
+        << QStringList{"REG_SZ 50 8", "REG_SZ 50 1", "REG_SZ 50 1", "REG_SZ 50 2"};
+}
+
+void TestHiveHealth::oddStores() {
+    QFETCH(QString, store);
+    QFETCH(QString, notice);
+    QFETCH(bool, movedAside);
+    QFETCH(bool, repaired);
+    QFETCH(QString, shown);
+    QFETCH(QStringList, saved);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("tintwork/hive.sqlite3"));
+    makeOddStore(store, path);
+    const QByteArray before = fileBytes(path);
+
+    HiveOpening opening = openHive(path);
+
+    if (notice.isEmpty())
+        QCOMPARE(opening.notice, QString());
+    else
+        QVERIFY2(opening.notice.contains(notice) && opening.notice.contains(path),
+                 qPrintable(opening.notice));
+    const QDir folder(QFileInfo(path).absolutePath());
+    const QStringList aside = folder.entryList({"hive.sqlite3.corrupt-*"}, QDir::Files);
+    if (movedAside) {
+        QCOMPARE(aside.size(), 1);
+        QCOMPARE(fileBytes(folder.filePath(aside[0])), before);
+        QVERIFY(opening.notice.contains(folder.filePath(aside[0])));
+    } else {
+        QCOMPARE(aside, QStringList());
+    }
+
+    GameState state;
+    state.useHive(std::move(opening.hive));
+    startGame(state, QStringLiteral("Demo"), [] { return 1; });
+    Board board(state);
+    QCOMPARE(board.load(*state.settings), repaired);
+    board.recountCorrect();
+    const auto texts = statusTexts(state);
+    QCOMPARE(QStringList(texts.begin(), texts.end()).join(u'|'), shown);
+    board.exchange(1, 2);
+    GameClock(state).tick();
+    QCOMPARE(board.save(*state.settings), QString());
+    if (saved.isEmpty()) { // played in memory: the file is left as it was
+        QVERIFY(state.hive->isInMemory());
+        QVERIFY(QFileInfo(path).isDir());
+        return;
+    }
+    const Hive file(path);
+    QStringList found;
+    for (const char* name : {"Moves", "Duration", "Puzzle1", "Puzzle2"})
+        found.append(savedText(file, QString::fromLatin1(name)));
+    QCOMPARE(found, saved);
+}
+
+// A file system that refuses to let any file grow, as a full one does: the save
+// fails as a whole, says why, and leaves the store as it was.
+void TestHiveHealth::failedSaveKeepsTheLastGoodStore() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("hive.sqlite3"));
+    makeSavedGame(path, QStringLiteral("7"));
+    GameState state;
+    state.useHive(openHive(path).hive);
+    startGame(state, QStringLiteral("Demo"), [] { return 1; });
+    Board board(state);
+    board.load(*state.settings);
+    board.exchange(1, 25);
+    const QString lastGood = test::dump(*state.hive);
+
+    rlimit limit{};
+    QCOMPARE(getrlimit(RLIMIT_FSIZE, &limit), 0);
+    const rlim_t soft = limit.rlim_cur;
+    limit.rlim_cur = 0;
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    QCOMPARE(setrlimit(RLIMIT_FSIZE, &limit), 0);
+    const QString failure = board.save(*state.settings);
+    limit.rlim_cur = soft;
+    setrlimit(RLIMIT_FSIZE, &limit);
+    std::signal(SIGXFSZ, oldHandler);
+
+    QVERIFY(!failure.isEmpty());
+    QCOMPARE(test::dump(*state.hive), lastGood);
+    const QString told = saveFailedNotice(path, failure);
+    QVERIFY2(told.contains(path) && told.contains(failure), qPrintable(told));
+    // Space again: the same save goes through whole.
+    QCOMPARE(board.save(*state.settings), QString());
+    QCOMPARE(state.settings->ReadSetting(QStringLiteral("Puzzle1")), QStringLiteral("25"));
+    QCOMPARE(state.settings->ReadSetting(QStringLiteral("Moves")), QStringLiteral("8"));
 }
 
 QTEST_GUILESS_MAIN(TestHiveHealth)

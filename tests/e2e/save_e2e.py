@@ -1,0 +1,210 @@
+#!/usr/bin/env python3
+"""The saved game in bad weather, with the real program: killed while it saves, two
+copies closing at once, a full disk.
+
+The test build's save announces each value it has written on standard error and
+waits TINTWORK_SAVE_STALL_MS after it, so a kill can land at a known point inside
+the save. After every run the store must hold one whole game: the old one or the
+new one, never a mix.
+"""
+import os
+import signal
+import subprocess
+import sys
+import time
+
+import harness
+from harness import Failure
+
+TITLE = "Tintwork - [Demo]"
+EDITION_KEY = r"HKLM\SOFTWARE\Tintwork\Demo"
+STALL_MS = 25
+GAME_NAMES = [f"Puzzle{i}" for i in range(1, 26)] + ["Moves", "Duration"]
+
+
+def saved_game(s):
+    values = s.query(EDITION_KEY)
+    return {name: values[name][2] for name in GAME_NAMES}
+
+
+def after_exchanges(game, pairs):
+    """The game as the program holds it after these exchanges (Duration aside)."""
+    new = dict(game)
+    for a, b in pairs:
+        new[f"Puzzle{a}"], new[f"Puzzle{b}"] = new[f"Puzzle{b}"], new[f"Puzzle{a}"]
+    new["Moves"] = str(int(game["Moves"]) + len(pairs))
+    return new
+
+
+def which_game(found, old, new):
+    """'old' or 'new' when found is one of them whole, else a Failure naming the mix."""
+    def same_board(game):
+        return all(found[n] == game[n] for n in GAME_NAMES if n != "Duration")
+    if same_board(old) and found["Duration"] == old["Duration"]:
+        return "old"
+    if same_board(new) and int(found["Duration"]) >= int(old["Duration"]):
+        return "new"
+    mixed = sorted(n for n in GAME_NAMES if found[n] != old[n] and found[n] != new[n])
+    raise Failure(f"the store holds a mix of games (values of neither: {mixed}):\n"
+                  f"found {found}\nold   {old}\nnew   {new}")
+
+
+def exchange_by_keys(s, wid, pairs):
+    s.focus(wid)
+    for a, b in pairs:
+        s.keys(*str(a), "Return", *str(b), "Return", delay=20)
+
+
+def start_and_play(s, pairs, extra_env=None):
+    app = s.start(extra_env=extra_env)
+    wid = s.wait_window(TITLE)
+    time.sleep(0.2)
+    exchange_by_keys(s, wid, pairs)
+    time.sleep(0.2)
+    return app
+
+
+def wait_for_line(app, wanted, timeout=10):
+    deadline = time.time() + timeout
+    while time.time() < deadline:
+        line = app.stdout.readline().decode(errors="replace")
+        if not line:
+            raise Failure(f"the program ended before printing '{wanted}'")
+        if line.strip() == wanted:
+            return
+    raise Failure(f"no '{wanted}' within {timeout} s")
+
+
+def kill_test(s):
+    """SIGKILL at many points of the save: after k values, and at spread delays
+    around the commit."""
+    s.start()
+    s.exit_with_ctrl_x(s.wait_window(TITLE), "the first start")
+    game = saved_game(s)
+    # (values written before the kill, extra ms after that value's announcement)
+    points = [(1, 0), (14, 0), (27, 0)] + [(27, STALL_MS + ms) for ms in (0, 5, 15, 30, 60, 300)]
+    outcomes = {"old": 0, "new": 0}
+    for n, (written, extra_ms) in enumerate(points):
+        # Tiles 1..24, a different pair every run, so every new game differs from the old.
+        pairs = [(n % 12 * 2 + 1, n % 12 * 2 + 2)]
+        new = after_exchanges(game, pairs)
+        app = start_and_play(s, pairs, {"TINTWORK_SAVE_STALL_MS": str(STALL_MS)})
+        app.send_signal(signal.SIGTERM)
+        wait_for_line(app, f"save: {written} written")
+        time.sleep(extra_ms / 1000)
+        app.kill()
+        app.wait()
+        found = saved_game(s)
+        outcome = which_game(found, game, new)
+        outcomes[outcome] += 1
+        game = found
+    if outcomes["old"] < 3:
+        raise Failure(f"the kills did not land inside the save: {outcomes}")
+    # The last kill came after the save: the new game is there whole.
+    if outcome != "new":
+        raise Failure("a kill well after the save lost the game")
+    print(f"kill test: {len(points)} kills, {len(points)} stores whole "
+          f"({outcomes['old']} old game, {outcomes['new']} new game)")
+
+
+def two_copies_test(s):
+    """Two copies on one store close at the same moment: one whole game survives."""
+    old = saved_game(s)
+    env = dict(s.env, TINTWORK_SAVE_STALL_MS="10")
+    exe = os.path.join(s.build_dir, "tintwork")
+    apps, wids = [], []
+    for _ in range(2):
+        apps.append(subprocess.Popen([exe], env=env, stdout=subprocess.PIPE,
+                                     stderr=subprocess.STDOUT))
+        deadline = time.time() + 15
+        while True:
+            found = s.xdotool("search", "--onlyvisible", "--name", "^Tintwork - \\[Demo\\]$",
+                              check=False).split()
+            fresh = [w for w in found if w not in wids]
+            if fresh:
+                wids.append(fresh[0])
+                break
+            if time.time() > deadline:
+                raise Failure("a copy's window did not appear")
+            time.sleep(0.05)
+    time.sleep(0.2)
+    plays = [[(1, 2)], [(3, 4), (5, 6)]]
+    for wid, pairs in zip(wids, plays):
+        exchange_by_keys(s, wid, pairs)
+    time.sleep(0.2)
+    for app in apps:
+        app.send_signal(signal.SIGTERM)
+    for app in apps:
+        if app.wait(timeout=20) != 0:
+            raise Failure("a copy did not end cleanly")
+    found = saved_game(s)
+    games = [after_exchanges(old, pairs) for pairs in plays]
+    if not any(which_game_or_none(found, old, g) == "new" for g in games):
+        raise Failure(f"after two closes the store holds neither copy's game whole: {found}")
+    print("two copies: one whole game survives")
+
+
+def which_game_or_none(found, old, new):
+    try:
+        return which_game(found, old, new)
+    except Failure:
+        return None
+
+
+def full_disk_test(s):
+    """The store on a small file system that fills up while the game runs: the close
+    tells the player, the program ends, and the store is the last good one."""
+    mount = os.path.join(s.tmp, "small")
+    os.makedirs(mount)
+    out = os.path.join(s.tmp, "after")
+    script = ('mount -t tmpfs -o size=256k tmpfs "$1" || exit 77; '
+              'XDG_DATA_HOME="$1" "$2"; echo "exit=$?"; cp -r "$1/tintwork" "$3"')
+    probe = subprocess.run(["unshare", "-Urm", "sh", "-c", 'mount -t tmpfs tmpfs "$1"', "sh",
+                            mount], capture_output=True)
+    if probe.returncode != 0:
+        print("full disk: skipped here (no tmpfs can be mounted); "
+              "tst_hive_health covers it with an injected write failure")
+        return
+    shell = subprocess.Popen(["unshare", "-Urm", "sh", "-c", script, "sh", mount,
+                              os.path.join(s.build_dir, "tintwork"), out],
+                             env=s.env, stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+    s.app = shell
+    wid = s.wait_window(TITLE)
+    time.sleep(0.2)
+    # The shell and the program see the mount; so does its /proc/<pid>/root.
+    inside = f"/proc/{shell.pid}/root{mount}"
+    store = os.path.join(inside, "tintwork", "hive.sqlite3")
+    with open(store, "rb") as f:
+        last_good = f.read()
+    filler = os.open(os.path.join(inside, "filler"), os.O_WRONLY | os.O_CREAT, 0o600)
+    try:
+        while os.write(filler, b"\0" * 4096) > 0:
+            pass
+    except OSError:
+        pass
+    finally:
+        os.close(filler)
+    exchange_by_keys(s, wid, [(1, 2), (3, 4)])
+    s.focus(wid)
+    s.keys("ctrl+x")
+    box = s.wait_window("Tintwork")
+    s.screenshot("save-failed")
+    s.focus(box)
+    s.keys("Return")
+    output = shell.communicate(timeout=20)[0].decode(errors="replace")
+    if "exit=0" not in output:
+        raise Failure(f"the program did not end cleanly after the message:\n{output}")
+    with open(os.path.join(out, "hive.sqlite3"), "rb") as f:
+        if f.read() != last_good:
+            raise Failure("the store changed although the save failed")
+    print("full disk: the message came, the store is the last good one")
+
+
+def test(s):
+    kill_test(s)
+    two_copies_test(s)
+    full_disk_test(s)
+
+
+if __name__ == "__main__":
+    sys.exit(harness.run(test, sys.argv[1], "save"))
