@@ -1,8 +1,9 @@
 // Times the settings store on a hive file: the median of many calls of each
-// operation, as the game makes them (one connection per call).
+// operation, as the game makes them (one connection per call), and the board's save.
 //
 // Usage: bench_settings [FOLDER]   (a temporary folder when omitted)
 
+#include "game/Board.h"
 #include "settings/GameState.h"
 #include "settings/Startup.h"
 
@@ -84,5 +85,28 @@ int main(int argc, char* argv[]) {
           }));
     print("ReadInstallationCode", calls,
           timeCalls(calls, [&](int) { settings.ReadInstallationCode(); }));
+
+    // The board's save at close: the 25 cells, Moves and Duration. As it was made
+    // before (one WriteSetting, so one write session, per value) and as it is made
+    // now (one write session for all).
+    Board board(state);
+    board.load(settings);
+    const int saves = 200;
+    const auto play = [&](int i) {
+        board.exchange(i % 24 + 1, i % 24 + 2);
+        ++state.Duration;
+    };
+    print("board save, a session a value", saves, timeCalls(saves, [&](int i) {
+              play(i);
+              for (int tile = 1; tile <= board.tileCount(); ++tile)
+                  settings.WriteSetting(QStringLiteral("Puzzle%1").arg(tile),
+                                        QString::number(board.cellOf(tile)));
+              settings.WriteSetting(QStringLiteral("Moves"), QString::number(state.Moves));
+              settings.WriteSetting(QStringLiteral("Duration"), QString::number(state.Duration));
+          }));
+    print("board save, one session", saves, timeCalls(saves, [&](int i) {
+              play(i);
+              board.save(settings);
+          }));
     return 0;
 }

@@ -69,6 +69,8 @@ private slots:
     void exportDeleteImportGivesTheSameHive();
     void failures_data();
     void failures();
+    void keyPathsUpToTheBounds();
+    void zeroLengthStoreIsANewStore();
     void programUsesTheGamesHive();
 };
 
@@ -210,6 +212,21 @@ void TestRegTool::failures_data() {
         << QStringList{"add", kDemo, "--data", "1", "--size", "x"} << QByteArray() << 2 << "--size";
     QTest::newRow("delete the root")
         << QStringList{"delete", "HKLM"} << QByteArray() << 2 << "cannot be deleted";
+
+    const QString deep = QStringLiteral("HKLM") + QStringLiteral("\\k").repeated(33);
+    const QString longName = QStringLiteral("HKLM\\SOFTWARE\\") + QString(256, u'n');
+    QTest::newRow("add: a key 33 levels deep")
+        << QStringList{"add", deep, "--data", "1"} << QByteArray() << 2
+        << "A key path can be at most 32 levels deep below HKLM; this one has 33.";
+    QTest::newRow("query: a key 33 levels deep")
+        << QStringList{"query", deep} << QByteArray() << 2 << "at most 32 levels";
+    QTest::newRow("add: a key name of 256 bytes")
+        << QStringList{"add", longName, "--data", "1"} << QByteArray() << 2
+        << "A key name can be at most 255 bytes long";
+    QTest::newRow("import: a key name of 256 bytes")
+        << QStringList{"import", "FILE"}
+        << QByteArray(kHiveTextHeader) + "\n[" + longName.toUtf8() + "]\n" << 1
+        << "line 2: A key name can be at most 255 bytes long";
 }
 
 void TestRegTool::failures() {
@@ -228,6 +245,30 @@ void TestRegTool::failures() {
     QVERIFY2(r.err.contains(message), qPrintable(r.err));
     QCOMPARE(r.out, QString());
     QCOMPARE(w.dump(), before);
+}
+
+void TestRegTool::keyPathsUpToTheBounds() {
+    ToolWorld w;
+    const QString deepest = QStringLiteral("HKLM") + QStringLiteral("\\k").repeated(32);
+    const QString longest = QStringLiteral("HKLM\\SOFTWARE\\") + QString(255, u'n');
+    for (const QString& key : {deepest, longest}) {
+        QCOMPARE(w.run({"add", key, "V", "--data", "1"}).status, 0);
+        QCOMPARE(w.run({"query", key}).out, QStringLiteral("V\tREG_SZ\t2\t1\n"));
+    }
+}
+
+// As the game takes it: a store with nothing in it yet.
+void TestRegTool::zeroLengthStoreIsANewStore() {
+    ToolWorld w;
+    QCOMPARE(w.writeFile(QStringLiteral("hive.sqlite3"), QByteArray()), w.hive.filePath());
+    const Result query = w.run({"query", kDemo});
+    QCOMPARE(query.status, 1);
+    QVERIFY2(query.err.contains(u"does not exist"), qPrintable(query.err));
+    const Result exported = w.run({"export"});
+    QCOMPARE(exported.status, 0);
+    QCOMPARE(exported.out, QString::fromLatin1(kHiveTextHeader) + u'\n');
+    QCOMPARE(w.run({"add", kDemo, "Moves", "--data", "5", "--size", "50"}).status, 0);
+    QCOMPARE(w.run({"query", kDemo}).out, QStringLiteral("Moves\tREG_SZ\t50\t5\n"));
 }
 
 void TestRegTool::programUsesTheGamesHive() {
