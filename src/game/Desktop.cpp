@@ -214,8 +214,8 @@ void Desktop::Form_Unload(int /*Cancel: never set*/) {
     const QString failure = board_.save(settings());
     // Told before the windows go, once: the second run of this unload returns above.
     if (!failure.isEmpty())
-        forms_.platform.messageBox.show(
-            saveFailedNotice(settings().hive().filePath(), failure), mb::Critical);
+        forms_.platform.messageBox.show(saveFailedNotice(settings().hive().filePath(), failure),
+                                        mb::Critical);
     forms_.state.LayoutBusy = true;
     forms_.unloadAbout();
     forms_.unloadHelp();

@@ -79,7 +79,8 @@ QString movedAsideNotice(Hive::Health health, const QString& filePath, const QSt
         health == Hive::Health::Foreign
             ? QStringLiteral("The file \"%1\" is not a saved game of Tintwork.\r\n")
             : QStringLiteral("The saved game in \"%1\" was damaged and could not be read.\r\n");
-    return (problem + QStringLiteral("It has been kept as \"%2\", and a new game has been started."))
+    return (problem +
+            QStringLiteral("It has been kept as \"%2\", and a new game has been started."))
         .arg(shownPath(filePath), shownPath(aside));
 }
 

@@ -4,6 +4,7 @@
 #include "game/Layout.h"
 #include "game/TileText.h"
 #include "game/TileView.h"
+#include "settings/Startup.h"
 #include "shell/MDIForm1.h"
 #include "support/FakePlatform.h"
 #include "support/GameFixture.h"
@@ -273,6 +274,39 @@ private slots:
         QVERIFY(!forms->mainWindowIfLoaded());
         QVERIFY(!forms->about());
         QCOMPARE(programEnds, 1);
+        QCOMPARE(fake->messageBox.shown.size(), 0);
+    }
+
+    void failedSaveIsToldOnceBeforeTheWindowsGo() {
+        clickTile(1);
+        clickTile(2);
+        // From here on the store cannot even be opened: its folder is a file.
+        QFile blocker(dir.filePath(QStringLiteral("blocker")));
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        const QString path = dir.filePath(QStringLiteral("blocker/hive.sqlite3"));
+        s.useHive(std::make_unique<Hive>(path));
+        bool windowsUp = false;
+        fake->messageBox.whileOpen = [&] { windowsUp = forms->mainWindowIfLoaded() != nullptr; };
+        board().mnuExit->trigger();
+        QCOMPARE(fake->messageBox.shown.size(), 1);
+        QCOMPARE(fake->messageBox.shown[0].style, 16);
+        QCOMPARE(fake->messageBox.shown[0].text,
+                 saveFailedNotice(path, QStringLiteral("unable to open database file")));
+        QVERIFY(windowsUp);
+        QCOMPARE(programEnds, 1);
+    }
+
+    void repairedArrangementIsToldOnce() {
+        forms.reset();
+        s.settings->WriteSetting(QStringLiteral("Puzzle1"), QStringLiteral("2"));
+        forms = std::make_unique<Forms>(s, fake->platform);
+        frame();
+        QCOMPARE(fake->messageBox.shown.size(), 1);
+        QCOMPARE(fake->messageBox.shown[0].text, repairedArrangementText());
+        QCOMPARE(fake->messageBox.shown[0].style, 48);
+        QCOMPARE(board().tile(1)->geometry().topLeft(), QPoint(13 + 53, 13)); // cell 2
+        QCOMPARE(board().tile(2)->geometry().topLeft(), QPoint(13, 13));      // the free cell 1
     }
 
     void boardIsATableOfNamedTiles() {

@@ -312,15 +312,14 @@ void TestHiveHealth::killedWriterIsRolledBack() {
 
 void TestHiveHealth::oddStores_data() {
     QTest::addColumn<QString>("store");
-    QTest::addColumn<QString>("notice");  // a part of the start-up notice; empty: none
-    QTest::addColumn<bool>("movedAside"); // the file kept beside the new one
-    QTest::addColumn<bool>("repaired");   // the board tells of a repaired arrangement
-    QTest::addColumn<QString>("shown");   // the status texts at start
+    QTest::addColumn<QString>("notice");    // a part of the start-up notice; empty: none
+    QTest::addColumn<bool>("movedAside");   // the file kept beside the new one
+    QTest::addColumn<bool>("repaired");     // the board tells of a repaired arrangement
+    QTest::addColumn<QString>("shown");     // the status texts at start
     QTest::addColumn<QStringList>("saved"); // Moves, Duration, Puzzle1, Puzzle2 after a
                                             // move, a tick and the board's save
 
-    const QStringList firstGameSaved{"REG_SZ 50 1", "REG_SZ 50 1", "REG_SZ 50 2",
-                                     "REG_SZ 50 1"};
+    const QStringList firstGameSaved{"REG_SZ 50 1", "REG_SZ 50 1", "REG_SZ 50 2", "REG_SZ 50 1"};
     QTest::newRow("another program's SQLite file")
         << "foreign"
         << "is not a saved game of Tintwork" << true << false << "0 min|0 times|1/25"
@@ -330,23 +329,28 @@ void TestHiveHealth::oddStores_data() {
         << "is not a saved game of Tintwork" << true << false << "0 min|0 times|1/25"
         << firstGameSaved;
     QTest::newRow("zero length: a new store")
-        << "zero length" << "" << false << false << "0 min|0 times|1/25" << firstGameSaved;
+        << "zero length"
+        << "" << false << false << "0 min|0 times|1/25" << firstGameSaved;
     QTest::newRow("a folder where the file should be: cannot be read")
         << "a folder"
         << "cannot be read" << false << false << "0 min|0 times|1/25" << QStringList();
     // Read as their bytes before the first NUL; written back as text.
     QTest::newRow("game values of other types are written back as text")
-        << "non-text" << "" << false << false << "0 min|0 times|1/25"
+        << "non-text"
+        << "" << false << false << "0 min|0 times|1/25"
         << QStringList{"REG_SZ 50 1", "REG_SZ 50 35", "REG_SZ 50 2", "REG_SZ 50 1"};
     QTest::newRow("counters at the limit stay there")
-        << "limit" << "" << false << false << "35791394 min|2147483647 times|1/25"
+        << "limit"
+        << "" << false << false << "35791394 min|2147483647 times|1/25"
         << QStringList{"REG_SZ 50 2147483647", "REG_SZ 50 2147483647", "REG_SZ 50 2",
                        "REG_SZ 50 1"};
     QTest::newRow("spaces around numbers")
-        << "spaces" << "" << false << false << "0 min|12 times|1/25"
+        << "spaces"
+        << "" << false << false << "0 min|12 times|1/25"
         << QStringList{"REG_SZ 50 13", "REG_SZ 50 35", "REG_SZ 50 2", "REG_SZ 50 1"};
     QTest::newRow("a repeated and a missing cell: repaired and told")
-        << "repeated" << "" << false << true << "0 min|7 times|1/25"
+        << "repeated"
+        << "" << false << true << "0 min|7 times|1/25"
         << QStringList{"REG_SZ 50 8", "REG_SZ 50 1", "REG_SZ 50 1", "REG_SZ 50 2"};
 }
 

@@ -225,8 +225,8 @@ void TestRegTool::failures_data() {
         << "A key name can be at most 255 bytes long";
     QTest::newRow("import: a key name of 256 bytes")
         << QStringList{"import", "FILE"}
-        << QByteArray(kHiveTextHeader) + "\n[" + longName.toUtf8() + "]\n" << 1
-        << "line 2: A key name can be at most 255 bytes long";
+        << QByteArray(kHiveTextHeader) + "\n[" + longName.toUtf8() + "]\n"
+        << 1 << "line 2: A key name can be at most 255 bytes long";
 }
 
 void TestRegTool::failures() {
