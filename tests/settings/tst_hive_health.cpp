@@ -169,6 +169,7 @@ private slots:
     void corruptFileIsMovedAside();
     void unwritableHivePlaysInMemory_data();
     void unwritableHivePlaysInMemory();
+    void unreadableHiveIsLeftAndTold();
     void twoWritersLoseNothing();
     void killedWriterIsRolledBack();
     void oddStores_data();
@@ -262,6 +263,28 @@ void TestHiveHealth::unwritableHivePlaysInMemory() {
     QCOMPARE(lines.value(1), QStringLiteral("Moves at start=") + startMoves);
     QCOMPARE(lines.value(2), QStringLiteral("Moves=99")); // the game plays on in memory
     QVERIFY2(lines.value(3).contains(path) && lines.value(3).contains(u"cannot be written"),
+             qPrintable(run.out + run.err));
+    QCOMPARE(snapshot(dir.path()), before);
+}
+
+void TestHiveHealth::unreadableHiveIsLeftAndTold() {
+    if (!canDropPrivileges())
+        QSKIP("setpriv cannot drop root's capabilities here");
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("hive.sqlite3"));
+    makeSavedGame(path, QStringLiteral("7"));
+    QVERIFY(QFile::setPermissions(path, QFile::WriteOwner));
+    const QStringList before = snapshot(dir.path());
+
+    const Run run = runProbeUnprivileged({"open", path});
+
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+    QCOMPARE(run.status, 0);
+    const QStringList lines = run.out.split(u'\n');
+    QCOMPARE(lines.value(0), QStringLiteral("memory"));
+    QCOMPARE(lines.value(1), QStringLiteral("Moves at start=0"));
+    QVERIFY2(lines.value(3).contains(path) && lines.value(3).contains(u"cannot be read") &&
+                 run.out.contains(u"give your user account the right to read and write"),
              qPrintable(run.out + run.err));
     QCOMPARE(snapshot(dir.path()), before);
 }
