@@ -55,8 +55,8 @@ def exchange_by_keys(s, wid, pairs):
         s.keys(*str(a), "Return", *str(b), "Return", delay=20)
 
 
-def start_and_play(s, pairs, extra_env=None):
-    app = s.start(extra_env=extra_env)
+def start_and_play(s, program, pairs, extra_env=None):
+    app = s.start(program, extra_env)
     wid = s.wait_window(TITLE)
     time.sleep(0.2)
     exchange_by_keys(s, wid, pairs)
@@ -78,17 +78,21 @@ def wait_for_line(app, wanted, timeout=10):
 def kill_test(s):
     """SIGKILL at many points of the save: after k values, and at spread delays
     around the commit."""
-    s.start()
+    # Without its wave files the program starts and closes without waiting for
+    # sounds (a missing sound is skipped), so many starts take seconds.
+    program = s.program_copy(leave_out=("Drumroll.wav", "Chimes.wav", "Tada.wav", "Start.wav"))
+    s.start(program)
     s.exit_with_ctrl_x(s.wait_window(TITLE), "the first start")
     game = saved_game(s)
     # (values written before the kill, extra ms after that value's announcement)
-    points = [(1, 0), (14, 0), (27, 0)] + [(27, STALL_MS + ms) for ms in (0, 5, 15, 30, 60, 300)]
+    points = ([(k, 0) for k in (1, 5, 10, 14, 20, 27)] +
+              [(27, STALL_MS + ms) for ms in (0, 2, 5, 10, 15, 30, 60, 300)])
     outcomes = {"old": 0, "new": 0}
     for n, (written, extra_ms) in enumerate(points):
         # Tiles 1..24, a different pair every run, so every new game differs from the old.
         pairs = [(n % 12 * 2 + 1, n % 12 * 2 + 2)]
         new = after_exchanges(game, pairs)
-        app = start_and_play(s, pairs, {"TINTWORK_SAVE_STALL_MS": str(STALL_MS)})
+        app = start_and_play(s, program, pairs, {"TINTWORK_SAVE_STALL_MS": str(STALL_MS)})
         app.send_signal(signal.SIGTERM)
         wait_for_line(app, f"save: {written} written")
         time.sleep(extra_ms / 1000)
@@ -105,13 +109,14 @@ def kill_test(s):
         raise Failure("a kill well after the save lost the game")
     print(f"kill test: {len(points)} kills, {len(points)} stores whole "
           f"({outcomes['old']} old game, {outcomes['new']} new game)")
+    return program
 
 
-def two_copies_test(s):
+def two_copies_test(s, program):
     """Two copies on one store close at the same moment: one whole game survives."""
     old = saved_game(s)
     env = dict(s.env, TINTWORK_SAVE_STALL_MS="10")
-    exe = os.path.join(s.build_dir, "tintwork")
+    exe = program
     apps, wids = [], []
     for _ in range(2):
         apps.append(subprocess.Popen([exe], env=env, stdout=subprocess.PIPE,
@@ -201,8 +206,8 @@ def full_disk_test(s):
 
 
 def test(s):
-    kill_test(s)
-    two_copies_test(s)
+    program = kill_test(s)
+    two_copies_test(s, program)
     full_disk_test(s)
 
 
