@@ -5,7 +5,6 @@
 #ifdef TINTWORK_TEST_HOOKS
 #include <QThread>
 #include <cstdio>
-#include <cstdlib>
 #endif
 
 namespace tintwork {

@@ -328,11 +328,14 @@ QString RegTool::usage() const {
                "input)\n"
                "\n"
                "KEY is written like HKLM\\SOFTWARE\\Tintwork\\Demo (or HKEY_LOCAL_MACHINE\\...).\n"
+               "A KEY is at most %2 levels deep below HKLM, each name at most %3 bytes.\n"
                "NAME \"(Default)\" is the key's default value, which add also stores when NAME\n"
                "is omitted. --size N sets the stored byte count (at least the text and its\n"
                "NUL); without it a text value that add replaces keeps its byte count.\n"
                "Exit status: 0 done, 1 missing key, value or file, or a bad file, 2 bad usage.\n")
-        .arg(hive_.filePath());
+        .arg(hive_.filePath())
+        .arg(kMaxKeyDepth)
+        .arg(kMaxKeyNameBytes);
 }
 
 int RegTool::run(const QStringList& args, QTextStream& out, QTextStream& err) const {
