@@ -86,7 +86,7 @@ def kill_test(s):
     game = saved_game(s)
     # (values written before the kill, extra ms after that value's announcement)
     points = ([(k, 0) for k in (1, 5, 10, 14, 20, 27)] +
-              [(27, STALL_MS + ms) for ms in (0, 2, 5, 10, 15, 30, 60, 300)])
+              [(27, STALL_MS + ms) for ms in (0, 2, 5, 10, 15, 30, 60, 1000)])
     outcomes = {"old": 0, "new": 0}
     for n, (written, extra_ms) in enumerate(points):
         # Tiles 1..24, a different pair every run, so every new game differs from the old.
