@@ -1,5 +1,6 @@
 #include "game/Layout.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace tintwork::layout {
@@ -84,6 +85,7 @@ ResizeOutcome resizeFrame(WindowState state, float width, float height, float la
             out.frameWidth = float(n) * out.tile.width + kWidthAllowance;
         }
         out.frameHeight = float(n) * out.tile.height + kHeightAllowance;
+        out.driver = Driver::Width;
     } else if (int(std::lround(height)) != lastHeight) {
         // The bound is a 16-bit sum; with n up to 10 it never overflows.
         const int bound = n * int(kMinTileHeight) + int(kHeightAllowance);
@@ -94,8 +96,60 @@ ResizeOutcome resizeFrame(WindowState state, float width, float height, float la
             out.frameHeight = float(n) * out.tile.height + kHeightAllowance;
         }
         out.frameWidth = float(n) * out.tile.width + kWidthAllowance;
+        out.driver = Driver::Height;
     }
     return out;
+}
+
+namespace {
+
+bool fits(const ResizeOutcome& frame, QSize roomPixels) {
+    return toPixels(frame.frameWidth) <= roomPixels.width() &&
+           toPixels(frame.frameHeight) <= roomPixels.height();
+}
+
+// The rule applied to a frame whose `driver` extent changed to `extent`.
+ResizeOutcome ruleFor(Driver driver, float extent, const ResizeOutcome& from, int n) {
+    // A last size that differs from the new one in the driving extent only.
+    if (driver == Driver::Height)
+        return resizeFrame(WindowState::Normal, from.frameWidth, extent, from.frameWidth, -1,
+                           extent, from.tile, n);
+    return resizeFrame(WindowState::Normal, extent, from.frameHeight, -1, -1, extent, from.tile, n);
+}
+
+} // namespace
+
+ResizeOutcome fitFrame(const ResizeOutcome& outcome, QSizeF room, int n) {
+    const QSize roomPixels(toPixels(float(room.width())), toPixels(float(room.height())));
+    if (fits(outcome, roomPixels))
+        return outcome;
+    const Driver driver = outcome.driver == Driver::Height ? Driver::Height : Driver::Width;
+    const bool byHeight = driver == Driver::Height;
+    // One pixel at a time from the largest extent the room allows: the rule's
+    // other extent grows with this one, so the first that fits is the largest.
+    const int start = std::min(toPixels(byHeight ? outcome.frameHeight : outcome.frameWidth),
+                               byHeight ? roomPixels.height() : roomPixels.width());
+    const int smallest = toPixels(byHeight ? float(n) * kMinTileHeight + kHeightAllowance
+                                           : float(n) * kMinTileWidth + kWidthAllowance);
+    for (int pixels = start; pixels > smallest; --pixels) {
+        ResizeOutcome candidate = ruleFor(driver, toTwips(pixels), outcome, n);
+        if (fits(candidate, roomPixels))
+            return candidate;
+    }
+    return ruleFor(driver, toTwips(smallest), outcome, n);
+}
+
+AspectHints frameAspectHints(int n) {
+    const QSize base(toPixels(kWidthAllowance), toPixels(kHeightAllowance));
+    const QSize smallest(toPixels(float(n) * kMinTileWidth + kWidthAllowance),
+                         toPixels(float(n) * kMinTileHeight + kHeightAllowance));
+    return {base, smallest, QSize(53, 40), QSize(107, 80)};
+}
+
+QPoint centredTopLeft(QSize outer, const QRect& area) {
+    const auto half = [](int free) { return free >= 0 ? free / 2 : -((1 - free) / 2); };
+    return {area.x() + half(area.width() - outer.width()),
+            area.y() + half(area.height() - outer.height())};
 }
 
 } // namespace tintwork::layout

@@ -40,12 +40,16 @@ QSizeF initialFrameSize(int n, TileSize tile, QSizeF screen);
 
 enum class WindowState { Normal, Minimized, Maximized };
 
+// Which extent of the frame decided the tile size.
+enum class Driver { None, Width, Height };
+
 // What a change of the frame's size or state asks for.
 struct ResizeOutcome {
     bool layout = false; // lay the board out again with `tile`
     TileSize tile{};
     float frameWidth = 0; // the frame's size after the change (may be set by the rule)
     float frameHeight = 0;
+    Driver driver = Driver::None;
 };
 
 // The frame's resize rule. The width decides first: when both extents change,
@@ -54,5 +58,25 @@ struct ResizeOutcome {
 // client height) sets the tile size and the frame is left alone.
 ResizeOutcome resizeFrame(WindowState state, float width, float height, float lastWidth,
                           int lastHeight, float maximizedExtent, TileSize current, int n);
+
+// The largest frame of the same rule (driven by the same extent) whose pixel
+// size fits into `room`; `outcome` itself when it fits. When not even the
+// smallest frame fits, the smallest frame.
+ResizeOutcome fitFrame(const ResizeOutcome& outcome, QSizeF room, int n);
+
+// What the window manager is told so that an interactive resize keeps the
+// rule's shape by itself: the allowances as the base size, and a narrow range
+// of (width - base) : (height - base) that holds every size the rule yields
+// (from 53:40, the built tile's shape, to just above 4:3), in pixels.
+struct AspectHints {
+    QSize base;
+    QSize minSize;
+    QSize minAspect; // width : height
+    QSize maxAspect;
+};
+AspectHints frameAspectHints(int n);
+
+// Top-left corner that centres an outer size on an area; halves round down.
+QPoint centredTopLeft(QSize outer, const QRect& area);
 
 } // namespace tintwork::layout

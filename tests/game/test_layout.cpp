@@ -5,6 +5,7 @@
 using namespace tintwork::layout;
 
 Q_DECLARE_METATYPE(tintwork::layout::WindowState)
+Q_DECLARE_METATYPE(tintwork::layout::Driver)
 
 class TestLayout : public QObject {
     Q_OBJECT
@@ -97,6 +98,94 @@ private slots:
         QCOMPARE(out.tile.height, tileHeight);
         QCOMPARE(out.frameWidth, frameWidth);
         QCOMPARE(out.frameHeight, frameHeight);
+    }
+
+    // A rule result that does not fit the screen's room becomes the largest
+    // result of the same rule that does; sizes in pixels.
+    void fitToRoom_data() {
+        QTest::addColumn<bool>("byHeight");
+        QTest::addColumn<int>("extent"); // the dragged extent
+        QTest::addColumn<QSize>("room");
+        QTest::addColumn<QSize>("frame");
+        QTest::newRow("fits: kept") << false << 573 << QSize(1280, 1024) << QSize(573, 500);
+        QTest::newRow("width-driven, too tall")
+            << false << 1278 << QSize(1278, 999) << QSize(1239, 999);
+        QTest::newRow("width-driven, too wide and too tall")
+            << false << 1500 << QSize(1278, 999) << QSize(1239, 999);
+        QTest::newRow("height-driven, too wide")
+            << true << 1200 << QSize(1280, 1000) << QSize(1240, 1000);
+        QTest::newRow("height-driven, room just below the smallest frame")
+            << true << 1200 << QSize(304, 299) << QSize(305, 300);
+        QTest::newRow("width-driven, no room")
+            << false << 700 << QSize(100, 100) << QSize(305, 300);
+    }
+    void fitToRoom() {
+        QFETCH(bool, byHeight);
+        QFETCH(int, extent);
+        QFETCH(QSize, room);
+        QFETCH(QSize, frame);
+        const float last = 4575;
+        const ResizeOutcome asked = byHeight
+                                        ? resizeFrame(WindowState::Normal, last, toTwips(extent),
+                                                      last, 4500, 0, {795, 600}, 5)
+                                        : resizeFrame(WindowState::Normal, toTwips(extent), 4500,
+                                                      last, 4500, 0, {795, 600}, 5);
+        const ResizeOutcome fitted =
+            fitFrame(asked, QSizeF(toTwips(room.width()), toTwips(room.height())), 5);
+        QCOMPARE(QSize(toPixels(fitted.frameWidth), toPixels(fitted.frameHeight)), frame);
+        QCOMPARE(fitted.driver, asked.driver);
+        // The fitted frame is one the rule keeps: laying it out again changes nothing.
+        const ResizeOutcome again =
+            byHeight ? resizeFrame(WindowState::Normal, fitted.frameWidth, fitted.frameHeight,
+                                   fitted.frameWidth, -1, 0, fitted.tile, 5)
+                     : resizeFrame(WindowState::Normal, fitted.frameWidth, fitted.frameHeight, -1,
+                                   -1, 0, fitted.tile, 5);
+        QCOMPARE(again.frameWidth, fitted.frameWidth);
+        QCOMPARE(again.frameHeight, fitted.frameHeight);
+        QCOMPARE(again.tile, fitted.tile);
+    }
+
+    // The window manager's aspect range must admit every size the rule gives,
+    // or a drag would end in a tug between the two.
+    void aspectHintsHoldEveryRuleSize() {
+        const AspectHints hints = frameAspectHints(5);
+        QCOMPARE(hints.base, QSize(40, 100));
+        QCOMPARE(hints.minSize, QSize(305, 300));
+        const auto inRange = [&](const ResizeOutcome& r) {
+            const qint64 w = toPixels(r.frameWidth) - hints.base.width();
+            const qint64 h = toPixels(r.frameHeight) - hints.base.height();
+            return w * hints.minAspect.height() >= h * hints.minAspect.width() &&
+                   w * hints.maxAspect.height() <= h * hints.maxAspect.width();
+        };
+        for (int pixels = 300; pixels <= 4000; ++pixels) {
+            const float twips = toTwips(pixels);
+            const ResizeOutcome byWidth =
+                resizeFrame(WindowState::Normal, twips, 4500, 4575, 4500, 0, {795, 600}, 5);
+            const ResizeOutcome byHeight =
+                resizeFrame(WindowState::Normal, 4575, twips, 4575, 4500, 0, {795, 600}, 5);
+            QVERIFY2(inRange(byWidth), qPrintable(QString::number(pixels)));
+            QVERIFY2(byHeight.driver != Driver::Height || inRange(byHeight),
+                     qPrintable(QString::number(pixels)));
+        }
+    }
+
+    void centring_data() {
+        QTest::addColumn<QSize>("outer");
+        QTest::addColumn<QRect>("area");
+        QTest::addColumn<QPoint>("topLeft");
+        QTest::newRow("even") << QSize(300, 324) << QRect(0, 0, 1280, 1024) << QPoint(490, 350);
+        QTest::newRow("odd: halves round down")
+            << QSize(307, 325) << QRect(0, 0, 1280, 1024) << QPoint(486, 349);
+        QTest::newRow("area with an offset")
+            << QSize(300, 300) << QRect(100, 50, 800, 600) << QPoint(350, 200);
+        QTest::newRow("larger than the area")
+            << QSize(1301, 1000) << QRect(0, 0, 1280, 1024) << QPoint(-11, 12);
+    }
+    void centring() {
+        QFETCH(QSize, outer);
+        QFETCH(QRect, area);
+        QFETCH(QPoint, topLeft);
+        QCOMPARE(centredTopLeft(outer, area), topLeft);
     }
 };
 
