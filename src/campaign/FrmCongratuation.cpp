@@ -1,6 +1,7 @@
 #include "campaign/FrmCongratuation.h"
 
 #include "game/Layout.h"
+#include "shell/WindowPlacement.h"
 
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -33,7 +34,7 @@ QString FrmCongratuation::messageFor(const QString& editionName) {
 }
 
 FrmCongratuation::FrmCongratuation(Forms& forms)
-    : QDialog(nullptr, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint), forms_(forms) {
+    : QDialog(nullptr, fixedDialogFlags()), forms_(forms) {
     using layout::toPixels;
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("Checking"));
@@ -66,7 +67,7 @@ FrmCongratuation::FrmCongratuation(Forms& forms)
     LblMessage->setText(messageFor(edition).remove(u'\r'));
     adjustSize();
     setFixedSize(size());
-    move(QGuiApplication::primaryScreen()->geometry().center() - rect().center());
+    centreWindow(*this, screenArea(*this));
     show();
 }
 

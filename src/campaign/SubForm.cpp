@@ -1,6 +1,7 @@
 #include "campaign/SubForm.h"
 
 #include "settings/Startup.h"
+#include "shell/WindowPlacement.h"
 
 #include <QComboBox>
 #include <QEvent>
@@ -76,8 +77,7 @@ constexpr int kUploadPassMs = 250;
 SubForm::SubForm(Forms& forms) : QWidget(nullptr, Qt::Window), forms_(forms) {
     setObjectName(QStringLiteral("SubForm"));
     setWindowTitle(QStringLiteral("Entry Form"));
-    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                   Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+    setWindowFlags(fixedDialogFlags(Qt::Window));
     // The close box unloads the form; the registry's pointer clears itself.
     setAttribute(Qt::WA_DeleteOnClose);
     setFixedSize(px(5220), px(6090));
@@ -97,8 +97,7 @@ SubForm::SubForm(Forms& forms) : QWidget(nullptr, Qt::Window), forms_(forms) {
     connect(&Inet1, &Transfer::StateChanged, this, &SubForm::Inet1_StateChanged);
     Form_Load();
 
-    if (const QScreen* screen = this->screen())
-        move(screen->availableGeometry().center() - rect().center());
+    centreWindow(*this, screenArea(*this));
 }
 
 SubForm::~SubForm() = default;

@@ -6,6 +6,7 @@
 #include "shell/MDIForm1.h"
 
 #include <QAction>
+#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -152,14 +153,18 @@ void Desktop::keyPressEvent(QKeyEvent* event) {
 void Desktop::Timer1_Timer() {
     const bool restDue = clock_.tick();
     UpdateStatusBar();
-    // Ticks go on counting while the reminder is open; a reminder already on
-    // the screen is not joined by a second one.
-    if (!restDue || reminderOpen_)
+    if (!restDue)
         return;
-    reminderOpen_ = true;
+    // The reminder holds this handler, and the timer does not call it again
+    // before it returns: the seconds the box stands open are counted from a
+    // monotonic clock when it closes, and the ticks start afresh from there.
+    QElapsedTimer open;
+    open.start();
     forms_.platform.messageBox.show(clock_.nextRestWarning(), mb::Exclamation,
                                     GameClock::restWarningTitle());
-    reminderOpen_ = false;
+    clock_.countSeconds((open.elapsed() + 500) / 1000);
+    Timer1.start();
+    UpdateStatusBar();
 }
 
 void Desktop::UpdateStatusBar() {

@@ -70,7 +70,6 @@ private:
     QMenu* mnuTitle1 = nullptr;
     std::array<TileView*, 101> ImgPuzzle{};
     bool unloaded_ = false;
-    bool reminderOpen_ = false;
 
     const Settings& settings() const { return *forms_.state.settings; }
     void Form_Load();

@@ -22,6 +22,13 @@ public:
         return s_.Duration % 3600 == 0;
     }
 
+    // Time that passed without ticks, counted as played. No rest is due for
+    // an hour crossed meanwhile: the player has just been told.
+    void countSeconds(qint64 seconds) {
+        for (; seconds > 0; --seconds)
+            tick();
+    }
+
     int RestWarnings = 0; // warnings in this run
 
     // Counts the warning and gives its text.

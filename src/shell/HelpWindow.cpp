@@ -2,6 +2,7 @@
 
 #include "shell/Artwork.h"
 #include "shell/MDIForm1.h"
+#include "shell/WindowPlacement.h"
 
 #include <QCloseEvent>
 #include <QKeyEvent>
@@ -62,12 +63,9 @@ HelpWindow::HelpWindow(Forms& forms)
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(splitter);
     resize(680, 460);
-    if (const QWidget* frame = parentWidget()) {
-        // Over the game rather than wherever the window system starts new windows.
-        QRect area = geometry();
-        area.moveCenter(frame->frameGeometry().center());
-        move(area.topLeft());
-    }
+    // Over the game rather than wherever the window system starts new windows.
+    if (const QWidget* frame = parentWidget())
+        centreWindow(*this, frame->frameGeometry());
 
     connect(topics_, &QListWidget::currentRowChanged, this, &HelpWindow::showTopic);
 }

@@ -3,6 +3,10 @@
 #include "game/Desktop.h"
 #include "game/Layout.h"
 #include "game/TileView.h"
+#include "shell/WindowPlacement.h"
+#include "shell/X11Window.h"
+
+#include <QApplication>
 
 #include <QCloseEvent>
 #include <QGuiApplication>
@@ -26,8 +30,16 @@ MDIForm1::MDIForm1(Forms& forms) : forms_(forms) {
     mdiArea_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setCentralWidget(mdiArea_);
     createStatusBar();
+    dragEnd_.setInterval(50);
+    connect(&dragEnd_, &QTimer::timeout, this, [this] {
+        if (x11::pointerButtonHeld())
+            return;
+        dragEnd_.stop();
+        MDIForm_Resize();
+    });
     MDIForm_Load();
     show();
+    x11::keepAspect(*this, layout::frameAspectHints(forms_.state.N));
 }
 
 void MDIForm1::MDIForm_Initialize() {
@@ -81,8 +93,7 @@ void MDIForm1::MDIForm_Load() {
     mdiArea_->setBackground(desktop_->palette().color(QPalette::Window));
     LastWidth = frameWidth();
     LastHeight = int(std::lround(frameHeight()));
-    move(screen.x() + toPixels(std::floor((float(screenTwips.width()) - LastWidth) / 2)),
-         screen.y() + toPixels(std::floor((float(screenTwips.height()) - float(LastHeight)) / 2)));
+    centreWindow(*this, screenArea(*this));
     desktop_->UpdateStatusBar();
     s.LayoutBusy = false;
 }
@@ -110,10 +121,36 @@ void MDIForm1::MDIForm_Resize() {
                             frameHeight(), {s.TileWidth, s.TileHeight}, s.N);
     if (!outcome.layout)
         return;
-    if (state == layout::WindowState::Normal &&
-        (outcome.frameWidth != frameWidth() || outcome.frameHeight != frameHeight())) {
+    const bool sizeChanged =
+        state == layout::WindowState::Normal && outcome.driver != layout::Driver::None;
+    if (sizeChanged && x11::pointerButtonHeld())
+        followDrag(outcome);
+    else if (sizeChanged)
+        applyRule(layout::fitFrame(outcome, room(), s.N), true);
+    else
+        applyRule(outcome, false);
+}
+
+// While the window manager drives the size by the pointer, setting a size of
+// our own would fight it (each step answered by a second configure, the two
+// sizes taking turns). The window manager keeps the shape from our aspect
+// hints; the board follows, and the rule sets the exact size on release.
+void MDIForm1::followDrag(const layout::ResizeOutcome& outcome) {
+    GameState& s = forms_.state;
+    s.TileWidth = outcome.tile.width;
+    s.TileHeight = outcome.tile.height;
+    desktop_->layoutBoard();
+    dragEnd_.start();
+}
+
+void MDIForm1::applyRule(const layout::ResizeOutcome& outcome, bool sizeFrame) {
+    GameState& s = forms_.state;
+    if (sizeFrame) {
+        const QPoint corner = frameGeometry().topLeft();
         s.LayoutBusy = true;
-        setFrameSize(outcome.frameWidth, outcome.frameHeight);
+        if (QSize(toPixels(outcome.frameWidth), toPixels(outcome.frameHeight)) != size())
+            setFrameSize(outcome.frameWidth, outcome.frameHeight);
+        keepOnScreen(corner);
         s.LayoutBusy = false;
     }
     s.TileWidth = outcome.tile.width;
@@ -121,11 +158,46 @@ void MDIForm1::MDIForm_Resize() {
     desktop_->layoutBoard();
     LastWidth = frameWidth();
     LastHeight = int(std::lround(frameHeight()));
+    // Qt rewrites the window manager's size hints when it sizes the window.
+    x11::keepAspect(*this, layout::frameAspectHints(s.N));
+}
+
+QSizeF MDIForm1::room() const {
+    const QSize decoration = frameGeometry().size() - size();
+    const QSize room = screenArea(*this).size() - decoration;
+    return {toTwips(room.width()), toTwips(room.height())};
+}
+
+// Puts the outer frame back at `corner`, moved inside the screen's area as far
+// as it fits there. Placing it also when it fits: after a resize by the
+// program, the window manager may shift the frame by its title bar.
+void MDIForm1::keepOnScreen(QPoint corner) {
+    const QRect area = screenArea(*this);
+    const QRect outer(corner, frameGeometry().size());
+    const QPoint inside(
+        std::max(area.left(), std::min(outer.left(), area.right() + 1 - outer.width())),
+        std::max(area.top(), std::min(outer.top(), area.bottom() + 1 - outer.height())));
+    move(inside);
 }
 
 void MDIForm1::resizeEvent(QResizeEvent* event) {
     QMainWindow::resizeEvent(event);
     MDIForm_Resize();
+}
+
+bool MDIForm1::event(QEvent* event) {
+    // Keys go to the board whenever the frame becomes the active window; a
+    // dialog or a menu that holds the keyboard keeps its own focus.
+    if (event->type() == QEvent::WindowActivate && desktop_ && !QApplication::activePopupWidget() &&
+        !QApplication::activeModalWidget())
+        desktop_->setFocus(Qt::ActiveWindowFocusReason);
+    return QMainWindow::event(event);
+}
+
+void MDIForm1::moveEvent(QMoveEvent* event) {
+    QMainWindow::moveEvent(event);
+    // Qt rewrites the window manager's size hints when it places the window.
+    x11::keepAspect(*this, layout::frameAspectHints(forms_.state.N));
 }
 
 void MDIForm1::changeEvent(QEvent* event) {

@@ -1,8 +1,10 @@
 #pragma once
 
+#include "game/Layout.h"
 #include "shell/Forms.h"
 
 #include <QMainWindow>
+#include <QTimer>
 #include <array>
 
 class QLabel;
@@ -33,7 +35,9 @@ public:
     float frameHeight() const;
 
 protected:
+    bool event(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
     void changeEvent(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
@@ -43,12 +47,18 @@ private:
     QMdiSubWindow* boardWindow_ = nullptr;
     Desktop* desktop_ = nullptr;
     std::array<QLabel*, 3> panels_{};
+    // Polls for the end of a resize that the window manager drives by the pointer.
+    QTimer dragEnd_;
 
     void MDIForm_Initialize();
     void MDIForm_Load();
     void MDIForm_Resize();
     void createStatusBar();
     void setFrameSize(float widthTwips, float heightTwips);
+    void followDrag(const layout::ResizeOutcome& outcome);
+    void applyRule(const layout::ResizeOutcome& outcome, bool sizeFrame);
+    void keepOnScreen(QPoint corner);
+    QSizeF room() const;
 };
 
 } // namespace tintwork

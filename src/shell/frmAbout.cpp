@@ -4,6 +4,7 @@
 #include "shell/Artwork.h"
 #include "shell/MDIForm1.h"
 #include "shell/SystemInfoLookup.h"
+#include "shell/WindowPlacement.h"
 
 #include <QCloseEvent>
 #include <QLabel>
@@ -56,10 +57,7 @@ QPushButton* button(QWidget* parent, const char* name, const QString& caption, Q
 } // namespace
 
 frmAbout::frmAbout(Forms& forms)
-    : QDialog(forms.mainWindowIfLoaded(), Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint |
-                                              Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                                              Qt::WindowCloseButtonHint),
-      forms_(forms) {
+    : QDialog(forms.mainWindowIfLoaded(), fixedDialogFlags()), forms_(forms) {
     buildControls();
     Form_Load();
 }

@@ -2,6 +2,7 @@
 
 #include "Version.h"
 #include "shell/Artwork.h"
+#include "shell/WindowPlacement.h"
 
 #include <QGuiApplication>
 #include <QLabel>
@@ -84,11 +85,7 @@ void frmSplash::Form_Load() {
                             .arg(kVersionRevision));
     LblProductName->setText(forms_.state.editionName);
 
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        QRect frame = rect();
-        frame.moveCenter(screen->geometry().center());
-        move(frame.topLeft());
-    }
+    centreWindow(*this, screenArea(*this));
     show();
 }
 

@@ -58,12 +58,27 @@ class Session:
         })
         self.env.pop("WAYLAND_DISPLAY", None)
         self.app = None
+        self.wm = None
         self.shot_count = 0
         deadline = time.time() + 10
         while subprocess.run(["xdpyinfo"], env=self.env, stdout=subprocess.DEVNULL,
                              stderr=subprocess.DEVNULL).returncode != 0:
             if time.time() > deadline:
                 raise Failure("Xvfb did not start")
+            time.sleep(0.05)
+
+    def start_window_manager(self):
+        """Openbox on this display, with its own empty configuration folder;
+        returns when it has announced itself on the root window."""
+        config = os.path.join(self.tmp, "config")
+        os.makedirs(config, exist_ok=True)
+        env = dict(self.env, XDG_CONFIG_HOME=config)
+        self.wm = subprocess.Popen(["openbox", "--sm-disable"], env=env,
+                                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        deadline = time.time() + 10
+        while "window id" not in self.xprop("-root", "_NET_SUPPORTING_WM_CHECK"):
+            if time.time() > deadline or self.wm.poll() is not None:
+                raise Failure("openbox did not start")
             time.sleep(0.05)
 
     # --- the program -----------------------------------------------------
@@ -131,6 +146,32 @@ class Session:
                 return True
             time.sleep(0.05)
         return False
+
+    def xprop(self, *args):
+        return subprocess.run(["xprop", *args], env=self.env, capture_output=True, text=True,
+                              timeout=30).stdout
+
+    def client_geometry(self, wid):
+        """(x, y, width, height) of the window's own area, in root coordinates."""
+        out = subprocess.run(["xwininfo", "-id", wid], env=self.env, capture_output=True,
+                             text=True, timeout=30).stdout
+
+        def value(label):
+            return int(re.search(label + r":\s+(-?\d+)", out).group(1))
+
+        return (value("Absolute upper-left X"), value("Absolute upper-left Y"), value("Width"),
+                value("Height"))
+
+    def frame_extents(self, wid):
+        """(left, right, top, bottom) of the window manager's frame; zeros without one."""
+        found = re.findall(r"\d+", self.xprop("-id", wid, "_NET_FRAME_EXTENTS").split("=")[-1])
+        return tuple(int(v) for v in found) if len(found) == 4 else (0, 0, 0, 0)
+
+    def outer_geometry(self, wid):
+        """(x, y, width, height) of the window with its frame."""
+        x, y, w, h = self.client_geometry(wid)
+        left, right, top, bottom = self.frame_extents(wid)
+        return x - left, y - top, w + left + right, h + top + bottom
 
     def geometry(self, wid):
         out = self.xdotool("getwindowgeometry", "--shell", wid)
@@ -201,6 +242,9 @@ class Session:
         if self.app and self.app.poll() is None:
             self.app.kill()
             self.app.wait()
+        if self.wm and self.wm.poll() is None:
+            self.wm.terminate()
+            self.wm.wait()
         self.xvfb.send_signal(signal.SIGTERM)
         try:
             self.xvfb.wait(timeout=5)

@@ -182,6 +182,15 @@ private slots:
                                           "You should take a rest!!!"));
     }
 
+    void secondsWithoutTicksCountAsPlayed() {
+        s.Duration = 3598;
+        GameClock clock(s);
+        clock.countSeconds(5); // a reminder's box stood open across the hour
+        QCOMPARE(s.Duration, 3603);
+        QVERIFY(!clock.tick());
+        QCOMPARE(clock.RestWarnings, 0);
+    }
+
     void arrangementRepair_data() {
         QTest::addColumn<QStringList>("stored");
         QTest::addColumn<QList<int>>("cells");
