@@ -3,11 +3,9 @@
 #include "game/Layout.h"
 #include "shell/WindowPlacement.h"
 
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QScreen>
 #include <QVBoxLayout>
 
 namespace tintwork {

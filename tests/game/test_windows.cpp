@@ -13,8 +13,11 @@
 #include <QAction>
 #include <QLabel>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QtGui/private/qguiapplication_p.h>
 #include <QtTest>
 #include <qpa/qplatformaccessibility.h>
@@ -222,14 +225,11 @@ private slots:
 
     void restReminder() {
         s.Duration = 3599;
-        // An hour of ticks while the reminder is open: all counted, no second box.
-        fake->messageBox.whileOpen = [this] {
-            fake->messageBox.whileOpen = nullptr;
-            for (int tick = 0; tick < 3600; ++tick)
-                board().Timer1_Timer();
-        };
+        // The box holds the tick; the seconds it stands open count as played,
+        // measured on a monotonic clock (at least the time slept here).
+        fake->messageBox.whileOpen = [] { QThread::msleep(1500); };
         board().Timer1_Timer();
-        QCOMPARE(s.Duration, 7200);
+        QVERIFY2(s.Duration >= 3602, qPrintable(QString::number(s.Duration)));
         QCOMPARE(board().restWarnings(), 1);
         QCOMPARE(fake->messageBox.shown.size(), 1);
         QCOMPARE(fake->messageBox.shown[0].title, QStringLiteral("Warning"));
@@ -237,7 +237,7 @@ private slots:
         QCOMPARE(
             fake->messageBox.shown[0].text,
             QStringLiteral("You have played this game for  1 hour.\r\nYou should take a rest!!!"));
-        QCOMPARE(panels()[0], QStringLiteral("120 min"));
+        QCOMPARE(panels()[0], QStringLiteral("60 min"));
     }
 
     void closeSequence_data() {
@@ -422,6 +422,40 @@ private slots:
         frame().resize(100, 100); // smaller than the smallest frame: snaps back
         QCOMPARE(frame().size(), QSize(305, 300));
         QCOMPARE(board().tile(25)->size(), QSize(53, 40));
+    }
+
+    // Whatever had the keys before (here the menu bar, as after Esc out of a
+    // menu), the board has them again when the frame becomes active.
+    void activatingTheFrameGivesTheBoardTheKeys() {
+        frame().show();
+        QApplication::setActiveWindow(&frame());
+        frame().menuBar()->setFocus();
+        QCOMPARE(QApplication::focusWidget(), frame().menuBar());
+        QWidget other;
+        other.show();
+        QApplication::setActiveWindow(&other);
+        QApplication::setActiveWindow(&frame());
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(&board()));
+    }
+
+    // Wider than the rule lets the frame be on this screen: the largest frame
+    // of the same (width-driven) rule that fits, moved onto the screen.
+    void resizeBeyondTheScreenFitsTheFrameOnIt() {
+        const QRect area = frame().screen()->availableGeometry();
+        frame().move(area.right() - 100, area.bottom() - 100);
+        frame().resize(area.width() + 200, frame().height());
+        QVERIFY2(area.contains(frame().frameGeometry()), qPrintable(QStringLiteral("%1,%2 %3x%4")
+                                                                        .arg(frame().x())
+                                                                        .arg(frame().y())
+                                                                        .arg(frame().width())
+                                                                        .arg(frame().height())));
+        QCOMPARE(s.TileWidth, std::floor((layout::toTwips(frame().width()) - 600) / 5));
+        QCOMPARE(frame().height(), layout::toPixels(5 * s.TileHeight + 1500));
+        // One pixel wider would be too tall or too wide.
+        const QSize room = area.size() - (frame().frameGeometry().size() - frame().size());
+        const float wider = std::floor((layout::toTwips(frame().width() + 1) - 600) / 5);
+        QVERIFY(layout::toPixels(5 * std::floor(0.75f * wider) + 1500) > room.height() ||
+                frame().width() + 1 > room.width());
     }
 };
 
