@@ -3,6 +3,7 @@
 #include "game/Layout.h"
 #include "shell/WindowPlacement.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>

@@ -4,6 +4,7 @@
 #include "shell/Artwork.h"
 #include "shell/WindowPlacement.h"
 
+#include <QGuiApplication>
 #include <QLabel>
 #include <QWindow>
 
