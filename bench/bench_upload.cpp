@@ -74,6 +74,7 @@ int main(int argc, char* argv[]) {
     test::resetGame(state, QStringLiteral("Gold"));
     QTemporaryDir dir;
     state.programDir = dir.path();
+    state.dataDir = dir.path();
     test::FakePlatform fake;
     Forms forms(state, fake.platform);
 

@@ -2,9 +2,26 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
+#include <QTemporaryFile>
+
+#include <filesystem>
+#include <system_error>
 
 namespace tintwork {
+
+namespace {
+
+std::filesystem::path nativePath(const QString& path) {
+#ifdef _WIN32
+    return path.toStdWString();
+#else
+    return QFile::encodeName(path).toStdString();
+#endif
+}
+
+} // namespace
 
 QString quotedField(const QString& text) {
     QString doubled = text;
@@ -44,18 +61,32 @@ QByteArray EntryRecord::fileBytes() const {
 }
 
 bool EntryRecord::write(const QString& filePath, QString* problem) const {
-    QFile file(filePath);
+    // A new file beside the record, renamed over it: whatever stood at the
+    // record's name (a link, a FIFO) is replaced, never followed or opened.
+    const QFileInfo target(filePath);
+    QTemporaryFile file(target.absoluteDir().filePath(QStringLiteral(".TWkForm-XXXXXX")));
     const QByteArray bytes = fileBytes();
-    const bool written = file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
-                         file.write(bytes) == bytes.size() && file.flush();
+    bool written = file.open() && file.write(bytes) == bytes.size() && file.flush();
+    QString reason = file.errorString();
+    if (written) {
+        std::error_code error;
+        std::filesystem::rename(nativePath(file.fileName()), nativePath(filePath), error);
+        written = !error;
+        if (written)
+            file.setAutoRemove(false);
+        else
+            reason = QString::fromLocal8Bit(error.message());
+    }
     if (!written && problem)
         *problem = QStringLiteral("The entry could not be saved in \"%1\": %2.")
-                       .arg(QDir::toNativeSeparators(filePath), file.errorString());
+                       .arg(QDir::toNativeSeparators(filePath), reason);
     return written;
 }
 
 bool isInstallationCode(const QString& code) {
-    static const QRegularExpression shape(QStringLiteral("^[0-9]{3}-[0-9]{3}-[0-9]{3}-[0-9]{3}$"));
+    // Anchored at the very end: "$" alone would let a trailing line break through.
+    static const QRegularExpression shape(
+        QRegularExpression::anchoredPattern(QStringLiteral("[0-9]{3}-[0-9]{3}-[0-9]{3}-[0-9]{3}")));
     return shape.match(code).hasMatch();
 }
 

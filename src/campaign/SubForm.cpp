@@ -3,6 +3,7 @@
 #include "settings/Startup.h"
 #include "shell/WindowPlacement.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QEvent>
 #include <QEventLoop>
@@ -16,6 +17,8 @@
 #include <QShortcut>
 #include <QStatusBar>
 #include <QTimer>
+
+#include <utility>
 
 namespace tintwork {
 
@@ -211,8 +214,16 @@ void SubForm::arrangeTabOrder() {
 }
 
 bool SubForm::event(QEvent* event) {
-    if (event->type() == QEvent::WindowActivate)
-        Form_Activate();
+    if (event->type() == QEvent::WindowDeactivate) {
+        // The program's message boxes are children of the window they speak to.
+        const QWidget* modal = QApplication::activeModalWidget();
+        coveredByOwnModal_ = modal && modal != this && modal->parentWidget() == this;
+    } else if (event->type() == QEvent::WindowActivate) {
+        // Back from a message box of its own (an upload's error, say), the
+        // player retries: Submit stays enabled and the focus stays where it was.
+        if (!std::exchange(coveredByOwnModal_, false))
+            Form_Activate();
+    }
     return QWidget::event(event);
 }
 
@@ -261,7 +272,7 @@ EntryInputs SubForm::entryInputs() const {
 
 void SubForm::CmdSubmit_Click() {
     QString problem;
-    if (!EntryRecord(entryInputs()).write(forms_.state.programFile(kRecordFileName), &problem)) {
+    if (!EntryRecord(entryInputs()).write(recordPath(), &problem)) {
         forms_.platform.messageBox.show(problem, mb::Critical);
         return;
     }
@@ -276,7 +287,7 @@ void SubForm::UploadEntry() {
     // The form may be unloaded by an event handled while waiting.
     const QPointer<SubForm> alive(this);
     try {
-        const QString localPath = forms_.state.programFile(kRecordFileName);
+        const QString localPath = recordPath();
         const QString code =
             forms_.state.settings ? forms_.state.settings->ReadInstallationCode() : QString();
         const QString remoteName = remoteRecordName(code);
@@ -297,7 +308,10 @@ void SubForm::UploadEntry() {
         pace.start();
         while (alive && Inet1.StillExecuting()) {
             setStatusText(QStringLiteral("Uploading file..."));
-            pass.exec();
+            // Once the program is quitting, a nested loop returns at once (-1)
+            // without delivering anything: the transfer's end would never arrive.
+            if (pass.exec() < 0)
+                Inet1.abandon();
         }
     } catch (const TransferError& error) {
         forms_.platform.messageBox.show(error.description(), mb::Critical,
@@ -346,6 +360,10 @@ void SubForm::Inet1_StateChanged(int State) {
     default:
         break;
     }
+}
+
+QString SubForm::recordPath() const {
+    return forms_.state.dataFile(kRecordFileName);
 }
 
 QString SubForm::statusText() const {

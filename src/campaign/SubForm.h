@@ -16,9 +16,9 @@ class QStatusBar;
 
 namespace tintwork {
 
-// The campaign entry form: personal data, Submit writes the entry record beside
-// the program and uploads it; the status bar follows the upload. Cancel hides
-// the form (an upload under way goes on), the close box unloads it.
+// The campaign entry form: personal data, Submit writes the entry record into
+// the player's data folder and uploads it; the status bar follows the upload.
+// Cancel hides the form (an upload under way goes on), the close box unloads it.
 // The controls carry their designer names as object names.
 class SubForm : public QWidget {
     Q_OBJECT
@@ -31,6 +31,9 @@ public:
     // Sends the record file to the campaign server and waits, handling events,
     // until the transfer has ended.
     void UploadEntry();
+    // Gives up an upload under way, so that a wait for it ends at once: the
+    // form is being unloaded and the program may be ending.
+    void abandonUpload() { Inet1.abandon(); }
 
     // The text of the status bar's one panel.
     QString statusText() const;
@@ -57,6 +60,9 @@ private:
     QPushButton* CmdCancel = nullptr;
     QStatusBar* StatusBar1 = nullptr;
     QLabel* panel1_ = nullptr;
+    // Set while a modal window of the form's own (a message box) holds the
+    // activation; coming back from it is not a return to the form.
+    bool coveredByOwnModal_ = false;
 
     void createInstructions();
     QGroupBox* createPersonalFrame();
@@ -72,6 +78,7 @@ private:
     void Inet1_StateChanged(int State);
 
     EntryInputs entryInputs() const;
+    QString recordPath() const;
     void setStatusText(const QString& text);
 };
 

@@ -3,13 +3,15 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSettings>
+#include <QHash>
+#include <QRegularExpression>
 #include <QThread>
 #include <QUrl>
 
 #include <curl/curl.h>
 
 #include <algorithm>
+#include <limits>
 #include <vector>
 
 #ifdef _WIN32
@@ -24,7 +26,19 @@ namespace tintwork {
 TransferError::TransferError(const QString& description)
     : std::runtime_error(description.toStdString()) {}
 
+namespace {
+
+bool hasControlCharacter(const QString& text) {
+    return std::any_of(text.begin(), text.end(),
+                       [](QChar c) { return c.category() == QChar::Other_Control; });
+}
+
+} // namespace
+
 TransferRequest parseTransferRequest(const QString& operation) {
+    // A line break in a name would end the FTP command early and start another.
+    if (hasControlCharacter(operation))
+        throw TransferError(QStringLiteral("The operation holds a control character."));
     const qsizetype verbEnd = operation.indexOf(u' ');
     const QString verb = verbEnd < 0 ? operation : operation.left(verbEnd);
     const QString rest = verbEnd < 0 ? QString() : operation.mid(verbEnd + 1);
@@ -44,27 +58,81 @@ TransferRequest parseTransferRequest(const QString& operation) {
 
 namespace {
 
-// A value as written in the file; the INI reader would split a text at its commas.
-QString textValue(const QSettings& ini, const QString& key) {
-    const QVariant value = ini.value(key);
-    if (value.typeId() == QMetaType::QStringList)
-        return value.toStringList().join(u',');
-    return value.toString();
+QString settingsProblem(const QString& shownPath, const QString& what) {
+    return QStringLiteral("The campaign settings in \"%1\" are wrong: %2").arg(shownPath, what);
 }
 
-int numberValue(const QSettings& ini, const QString& key, int fallback, int lowest, int highest,
-                const QString& shownPath) {
-    const QString text = textValue(ini, key).trimmed();
+// Only spaces: a tab or a line break at a value's end is a control character to refuse.
+QString trimSpaces(const QString& text) {
+    qsizetype from = 0;
+    qsizetype to = text.size();
+    while (from < to && text[from] == u' ')
+        ++from;
+    while (to > from && text[to - 1] == u' ')
+        --to;
+    return text.mid(from, to - from);
+}
+
+// One value of the [Server] section, with the key as it was written.
+struct IniValue {
+    QString key;
+    QString text;
+};
+
+// The [Server] section's values by key in lower case.
+QHash<QString, IniValue> serverSection(const QByteArray& contents, const QString& shown) {
+    QHash<QString, IniValue> values;
+    bool inServer = false;
+    int lineNumber = 0;
+    const QByteArray bom = "\xef\xbb\xbf";
+    for (QByteArray raw : (contents.startsWith(bom) ? contents.mid(3) : contents).split('\n')) {
+        ++lineNumber;
+        if (raw.endsWith('\r'))
+            raw.chop(1);
+        const QString line = trimSpaces(QString::fromUtf8(raw));
+        if (line.isEmpty() || line.startsWith(u';') || line.startsWith(u'#'))
+            continue;
+        if (line.startsWith(u'[')) {
+            inServer = line.compare(QLatin1String("[Server]"), Qt::CaseInsensitive) == 0;
+            continue;
+        }
+        if (!inServer)
+            continue;
+        const qsizetype equals = line.indexOf(u'=');
+        if (equals <= 0)
+            throw TransferError(settingsProblem(
+                shown, QStringLiteral("line %1 is not of the form Key=value.").arg(lineNumber)));
+        const QString key = trimSpaces(line.left(equals));
+        QString text = trimSpaces(line.mid(equals + 1));
+        if (text.startsWith(u'"')) {
+            if (text.size() < 2 || !text.endsWith(u'"'))
+                throw TransferError(settingsProblem(
+                    shown,
+                    QStringLiteral("%1 opens a double quote that it does not close.").arg(key)));
+            text = text.mid(1, text.size() - 2);
+        }
+        // A line break inside User or Password would smuggle commands to the server.
+        if (hasControlCharacter(key) || hasControlCharacter(text))
+            throw TransferError(
+                settingsProblem(shown, QStringLiteral("%1 holds a control character.").arg(key)));
+        values.insert(key.toLower(), {key, text});
+    }
+    return values;
+}
+
+int numberValue(const QHash<QString, IniValue>& values, const QString& key, int fallback,
+                int lowest, int highest, const QString& shownPath) {
+    const QString text = values.value(key.toLower()).text;
     if (text.isEmpty())
         return fallback;
     bool ok = false;
     const int number = text.toInt(&ok);
     if (!ok || number < lowest || number > highest)
-        throw TransferError(QStringLiteral("The campaign settings in \"%1\" are wrong: %2 must be "
-                                           "a number from %3 to %4.")
-                                .arg(shownPath, key)
-                                .arg(lowest)
-                                .arg(highest));
+        throw TransferError(
+            settingsProblem(shownPath, QStringLiteral("%1 \"%2\" is not a number from %3 to %4.")
+                                           .arg(key, text)
+                                           .arg(lowest)
+                                           .arg(highest)));
     return number;
 }
 
@@ -76,65 +144,162 @@ bool isUsableHost(const QString& host) {
     });
 }
 
+QString hostValue(const QString& written, const QString& shown) {
+    // An IPv6 address has several colons, and may stand in brackets.
+    if (written.startsWith(u'[') && written.endsWith(u']'))
+        return written.mid(1, written.size() - 2);
+    if (written.count(u':') == 1 && isUsableHost(written))
+        throw TransferError(settingsProblem(
+            shown, QStringLiteral("Host \"%1\" names a port; write the host alone and the port "
+                                  "as Port=%2.")
+                       .arg(written, written.section(u':', 1))));
+    return written;
+}
+
 } // namespace
+
+ServerSettings parseServerSettings(const QByteArray& contents, const QString& shown) {
+    const QHash<QString, IniValue> values = serverSection(contents, shown);
+    ServerSettings server;
+    server.host = hostValue(values.value(QStringLiteral("host")).text, shown);
+    if (!isUsableHost(server.host))
+        throw TransferError(QStringLiteral("The campaign server is not set up: \"%1\" names no "
+                                           "usable Host in its [Server] section.")
+                                .arg(shown));
+    server.port = numberValue(values, QStringLiteral("Port"), 21, 1, 65535, shown);
+    server.user = values.value(QStringLiteral("user")).text;
+    server.password = values.value(QStringLiteral("password")).text;
+    server.caFile = values.value(QStringLiteral("cafile")).text;
+    server.connectTimeout =
+        numberValue(values, QStringLiteral("ConnectTimeout"), 20, 1, 3600, shown);
+    server.responseTimeout =
+        numberValue(values, QStringLiteral("ResponseTimeout"), 20, 1, 3600, shown);
+    return server;
+}
 
 ServerSettings readServerSettings(const QString& iniPath) {
     const QString shown = QDir::toNativeSeparators(iniPath);
     if (!QFileInfo(iniPath).isFile())
         throw TransferError(
             QStringLiteral("The campaign server is not set up: \"%1\" is missing.").arg(shown));
-    QSettings ini(iniPath, QSettings::IniFormat);
-    if (ini.status() != QSettings::NoError)
+    QFile file(iniPath);
+    if (!file.open(QIODevice::ReadOnly))
         throw TransferError(
             QStringLiteral("The campaign settings in \"%1\" cannot be read.").arg(shown));
-
-    ini.beginGroup(QStringLiteral("Server"));
-    ServerSettings server;
-    server.host = textValue(ini, QStringLiteral("Host")).trimmed();
-    if (!isUsableHost(server.host))
-        throw TransferError(QStringLiteral("The campaign server is not set up: \"%1\" names no "
-                                           "usable Host in its [Server] section.")
-                                .arg(shown));
-    server.port = numberValue(ini, QStringLiteral("Port"), 21, 1, 65535, shown);
-    server.user = textValue(ini, QStringLiteral("User"));
-    server.password = textValue(ini, QStringLiteral("Password"));
-    const QString caFile = textValue(ini, QStringLiteral("CAFile")).trimmed();
-    if (!caFile.isEmpty())
-        server.caFile = QFileInfo(iniPath).dir().absoluteFilePath(caFile);
-    server.connectTimeout = numberValue(ini, QStringLiteral("ConnectTimeout"), 20, 1, 3600, shown);
-    server.responseTimeout =
-        numberValue(ini, QStringLiteral("ResponseTimeout"), 20, 1, 3600, shown);
+    ServerSettings server = parseServerSettings(file.readAll(), shown);
+    if (!server.caFile.isEmpty()) {
+        // Named by the operator to require TLS: a file that is not there is a mistake to tell.
+        const QString caFile = QFileInfo(iniPath).dir().absoluteFilePath(server.caFile);
+        if (!QFileInfo(caFile).isFile())
+            throw TransferError(
+                settingsProblem(shown, QStringLiteral("the CAFile \"%1\" does not exist.")
+                                           .arg(QDir::toNativeSeparators(caFile))));
+        server.caFile = caFile;
+    }
     return server;
+}
+
+namespace {
+
+bool isFinalReply(const QString& line) {
+    return line.size() >= 4 && line[0].isDigit() && line[1].isDigit() && line[2].isDigit() &&
+           line[3] == u' ';
+}
+
+} // namespace
+
+QString failureDescription(const FailureFacts& facts) {
+    const QString& reply = facts.lastReply;
+    const auto code = CURLcode(facts.curlCode);
+    // TLS that the settings require is our condition, not a refusal of the server's.
+    if (isFinalReply(reply) && (reply.startsWith(u'4') || reply.startsWith(u'5')) &&
+        code != CURLE_USE_SSL_FAILED)
+        return reply;
+    const ServerSettings none;
+    const ServerSettings& server = facts.server ? *facts.server : none;
+    switch (code) {
+    case CURLE_COULDNT_RESOLVE_HOST:
+        return QStringLiteral("The host \"%1\" was not found.").arg(server.host);
+    case CURLE_COULDNT_CONNECT:
+        return QStringLiteral("The server %1 refused the connection on port %2.")
+            .arg(server.host)
+            .arg(server.port);
+    case CURLE_OPERATION_TIMEDOUT:
+        return QStringLiteral("The server gave no answer in %1 s.")
+            .arg(facts.connected ? server.responseTimeout : server.connectTimeout);
+    case CURLE_USE_SSL_FAILED:
+        return QStringLiteral("The server offers no encrypted connection, which the campaign "
+                              "settings require; nothing was sent.");
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_SSL_CERTPROBLEM:
+    case CURLE_SSL_ISSUER_ERROR:
+        return QStringLiteral("The server's certificate is not trusted.");
+    case CURLE_SSL_CACERT_BADFILE:
+        return QStringLiteral("The certificates of the CAFile cannot be read.");
+    case CURLE_SSL_CONNECT_ERROR:
+        return QStringLiteral("The encrypted connection could not be set up.");
+    case CURLE_LOGIN_DENIED:
+        return QStringLiteral("The server refused the login.");
+    case CURLE_REMOTE_ACCESS_DENIED:
+    case CURLE_UPLOAD_FAILED:
+        return QStringLiteral("The server refused to store the file.");
+    case CURLE_SEND_ERROR:
+    case CURLE_RECV_ERROR:
+    case CURLE_GOT_NOTHING:
+    case CURLE_PARTIAL_FILE:
+    case CURLE_WEIRD_SERVER_REPLY:
+    case CURLE_FTP_WEIRD_PASV_REPLY:
+    case CURLE_FTP_WEIRD_227_FORMAT:
+    case CURLE_FTP_CANT_GET_HOST:
+    case CURLE_FTP_ACCEPT_FAILED:
+    case CURLE_FTP_PORT_FAILED:
+        return QStringLiteral("The connection to the server was lost.");
+    default:
+        return QStringLiteral("The upload failed: %1.")
+            .arg(QString::fromUtf8(curl_easy_strerror(code)));
+    }
+}
+
+QString maskPassword(const QString& text, const QString& password) {
+    if (password.isEmpty())
+        return text;
+    // Starring every match of a short password would tell it by where the stars fall.
+    const QRegularExpression word(QStringLiteral("(?<!\\w)") +
+                                      QRegularExpression::escape(password) +
+                                      QStringLiteral("(?!\\w)"),
+                                  QRegularExpression::UseUnicodePropertiesOption);
+    QString masked = text;
+    return masked.replace(word, QStringLiteral("********"));
 }
 
 // The connection and the libcurl handle; every member function runs on the
 // worker thread. libcurl's callbacks are mapped onto the states of a request.
 class Transfer::Session {
 public:
-    using Reporter = std::function<void(int state, const QString& info)>;
+    using Reporter = std::function<void(quint64 request, int state, const QString& info)>;
 
-    Session(Reporter reporter, const std::atomic<bool>& stopping)
-        : report_(std::move(reporter)), stopping_(stopping) {}
+    Session(Reporter reporter, const std::atomic<quint64>& abandonedBelow)
+        : report_(std::move(reporter)), abandonedBelow_(abandonedBelow) {}
     ~Session() { discard(); }
     Session(const Session&) = delete;
     Session& operator=(const Session&) = delete;
 
-    void put(const ServerSettings& server, const QByteArray& data, const QString& remote);
-    void close();
+    void put(quint64 request, const ServerSettings& server, const QByteArray& data,
+             const QString& remote);
+    void close(quint64 request);
     // Ends the connection without reporting anything.
     void discard() {
         quiet_ = true;
-        if (curl_)
-            curl_easy_cleanup(curl_);
-        curl_ = nullptr;
+        hangUp();
         quiet_ = false;
     }
 
 private:
     Reporter report_;
-    const std::atomic<bool>& stopping_;
+    const std::atomic<quint64>& abandonedBelow_;
+    quint64 request_ = 0;
+    ServerSettings server_;
     CURL* curl_ = nullptr;
-    char errorText_[CURL_ERROR_SIZE] = {};
     int stage_ = None;
     bool quiet_ = false;
     bool performing_ = false;
@@ -146,14 +311,14 @@ private:
     bool uploadRead_ = false;
     QByteArray replyBytes_;
     QString lastReply_;
-    QString secret_;
 
+    bool abandoned() const { return request_ < abandonedBelow_; }
+    void hangUp();
     void configure(const ServerSettings& server, const QString& remote);
     void emitState(int state, const QString& info = QString());
     // Reports the stages from the last one reached up to this one, in order.
     void reach(int state, const QString& info = QString());
     void replyLine(const QString& line);
-    QString failureText(CURLcode code) const;
 
     static int resolverStart(void*, void*, void* self);
     static curl_socket_t openSocket(void* self, curlsocktype, curl_sockaddr* address);
@@ -166,11 +331,6 @@ private:
 
 namespace {
 
-bool isFinalReply(const QString& line) {
-    return line.size() >= 4 && line[0].isDigit() && line[1].isDigit() && line[2].isDigit() &&
-           line[3] == u' ';
-}
-
 int closeSystemSocket(curl_socket_t socket) {
 #ifdef _WIN32
     return closesocket(socket);
@@ -179,11 +339,25 @@ int closeSystemSocket(curl_socket_t socket) {
 #endif
 }
 
+void shutdownSystemSocket(curl_socket_t socket) {
+#ifdef _WIN32
+    ::shutdown(socket, SD_BOTH);
+#else
+    ::shutdown(socket, SHUT_RDWR);
+#endif
+}
+
+// How long a goodbye (QUIT) may wait for the server's answer: the file is stored
+// by then, and the player's quit must not wait for a slow server.
+constexpr long kGoodbyeSeconds = 2;
+
 } // namespace
 
-void Transfer::Session::put(const ServerSettings& server, const QByteArray& data,
+void Transfer::Session::put(quint64 request, const ServerSettings& server, const QByteArray& data,
                             const QString& remote) {
     discard(); // a connection that a former PUT left open
+    request_ = request;
+    server_ = server;
     stage_ = None;
     control_ = CURL_SOCKET_BAD;
     dialing_.clear();
@@ -193,8 +367,6 @@ void Transfer::Session::put(const ServerSettings& server, const QByteArray& data
     uploadRead_ = false;
     replyBytes_.clear();
     lastReply_.clear();
-    secret_ = server.password;
-    errorText_[0] = '\0';
 
     curl_ = curl_easy_init();
     if (!curl_) {
@@ -210,7 +382,10 @@ void Transfer::Session::put(const ServerSettings& server, const QByteArray& data
         reach(ResponseReceived, lastReply_);
         emitState(ResponseCompleted);
     } else {
-        emitState(Error, failureText(result));
+        emitState(Error, failureDescription({.curlCode = result,
+                                             .lastReply = lastReply_,
+                                             .connected = stage_ >= Connected,
+                                             .server = &server_}));
     }
     if (closedWhilePerforming_)
         emitState(Disconnected);
@@ -220,12 +395,23 @@ void Transfer::Session::put(const ServerSettings& server, const QByteArray& data
     }
 }
 
-void Transfer::Session::close() {
+void Transfer::Session::close(quint64 request) {
+    request_ = request;
     if (!curl_)
         return;
     if (control_ != CURL_SOCKET_BAD)
         emitState(Disconnecting);
-    curl_easy_cleanup(curl_); // says QUIT; the socket's close reports the end
+    hangUp(); // says QUIT; the socket's close reports the end
+}
+
+void Transfer::Session::hangUp() {
+    if (!curl_)
+        return;
+    curl_easy_setopt(curl_, CURLOPT_SERVER_RESPONSE_TIMEOUT, kGoodbyeSeconds);
+    // Given up: no goodbye at all, the QUIT fails at once on the closed socket.
+    if (abandoned() && control_ != CURL_SOCKET_BAD)
+        shutdownSystemSocket(control_);
+    curl_easy_cleanup(curl_);
     curl_ = nullptr;
 }
 
@@ -243,8 +429,10 @@ void Transfer::Session::configure(const ServerSettings& server, const QString& r
     curl_easy_setopt(curl_, CURLOPT_PORT, long(server.port));
     curl_easy_setopt(curl_, CURLOPT_USERNAME, user.constData());
     curl_easy_setopt(curl_, CURLOPT_PASSWORD, password.constData());
-    // Encrypted when the server offers it, with its certificate checked.
-    curl_easy_setopt(curl_, CURLOPT_USE_SSL, long(CURLUSESSL_TRY));
+    // Encrypted when the server offers it, with its certificate checked. A CAFile
+    // tells that the campaign's server was set up for TLS: then nothing goes in clear.
+    curl_easy_setopt(curl_, CURLOPT_USE_SSL,
+                     long(server.caFile.isEmpty() ? CURLUSESSL_TRY : CURLUSESSL_ALL));
     curl_easy_setopt(curl_, CURLOPT_FTPSSLAUTH, long(CURLFTPAUTH_TLS));
     curl_easy_setopt(curl_, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(curl_, CURLOPT_SSL_VERIFYHOST, 2L);
@@ -256,7 +444,6 @@ void Transfer::Session::configure(const ServerSettings& server, const QString& r
     curl_easy_setopt(curl_, CURLOPT_SERVER_RESPONSE_TIMEOUT, long(server.responseTimeout));
     curl_easy_setopt(curl_, CURLOPT_LOW_SPEED_LIMIT, 1L);
     curl_easy_setopt(curl_, CURLOPT_LOW_SPEED_TIME, long(server.responseTimeout));
-    curl_easy_setopt(curl_, CURLOPT_ERRORBUFFER, errorText_);
 
     curl_easy_setopt(curl_, CURLOPT_UPLOAD, 1L);
     curl_easy_setopt(curl_, CURLOPT_INFILESIZE_LARGE, curl_off_t(upload_.size()));
@@ -283,10 +470,7 @@ void Transfer::Session::configure(const ServerSettings& server, const QString& r
 void Transfer::Session::emitState(int state, const QString& info) {
     if (quiet_)
         return;
-    QString text = info;
-    if (!secret_.isEmpty())
-        text.replace(secret_, QStringLiteral("********"));
-    report_(state, text);
+    report_(request_, state, maskPassword(info, server_.password));
 }
 
 void Transfer::Session::reach(int state, const QString& info) {
@@ -318,24 +502,6 @@ void Transfer::Session::replyLine(const QString& line) {
         else
             reach(ReceivingResponse);
     }
-}
-
-QString Transfer::Session::failureText(CURLcode code) const {
-    // Failures that come from a refusal of the server: its own words tell most.
-    static const CURLcode refusals[] = {
-        CURLE_LOGIN_DENIED,         CURLE_REMOTE_ACCESS_DENIED, CURLE_UPLOAD_FAILED,
-        CURLE_QUOTE_ERROR,          CURLE_FTP_COULDNT_SET_TYPE, CURLE_FTP_WEIRD_PASV_REPLY,
-        CURLE_FTP_WEIRD_227_FORMAT, CURLE_FTP_PORT_FAILED,      CURLE_FTP_ACCEPT_FAILED,
-        CURLE_REMOTE_DISK_FULL,     CURLE_REMOTE_FILE_EXISTS,   CURLE_REMOTE_FILE_NOT_FOUND,
-        CURLE_WEIRD_SERVER_REPLY,   CURLE_FTP_PRET_FAILED,      CURLE_PARTIAL_FILE,
-    };
-    const bool refused =
-        std::find(std::begin(refusals), std::end(refusals), code) != std::end(refusals);
-    if (refused && (lastReply_.startsWith(u'4') || lastReply_.startsWith(u'5')))
-        return lastReply_;
-    if (errorText_[0] != '\0')
-        return QString::fromUtf8(errorText_).trimmed();
-    return QString::fromUtf8(curl_easy_strerror(code));
 }
 
 int Transfer::Session::resolverStart(void*, void*, void* self) {
@@ -399,7 +565,7 @@ int Transfer::Session::progress(void* self, curl_off_t, curl_off_t, curl_off_t u
     auto* session = static_cast<Session*>(self);
     if (session->stage_ >= Requesting && upTotal > 0 && upNow >= upTotal)
         session->reach(RequestSent);
-    return session->stopping_ ? 1 : 0;
+    return session->abandoned() ? 1 : 0;
 }
 
 int Transfer::Session::debug(CURL*, curl_infotype type, char* data, size_t size, void* self) {
@@ -426,11 +592,12 @@ Transfer::Transfer(QObject* parent) : QObject(parent) {
     static const bool curlReady = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
     Q_UNUSED(curlReady);
     session_ = std::make_unique<Session>(
-        [this](int state, const QString& info) { report(state, info); }, stopping_);
+        [this](quint64 request, int state, const QString& info) { report(request, state, info); },
+        abandonedBelow_);
 }
 
 Transfer::~Transfer() {
-    stopping_ = true;
+    abandonedBelow_ = std::numeric_limits<quint64>::max();
     if (!thread_)
         return;
     runOnWorker([this] {
@@ -440,6 +607,17 @@ Transfer::~Transfer() {
     thread_->wait();
     delete worker_;
     delete thread_;
+}
+
+void Transfer::abandon() {
+    abandonedBelow_ = nextRequest_;
+    closeWhenDone_ = false;
+    if (thread_)
+        runOnWorker([this] { session_->discard(); });
+    if (busy_) {
+        busy_ = false;
+        emit requestFinished();
+    }
 }
 
 void Transfer::execute(const QString& operation) {
@@ -456,14 +634,16 @@ void Transfer::execute(const QString& operation) {
 
     const ServerSettings server = readServerSettings(settingsFile_);
     // The file is taken whole now: a rewrite during the transfer cannot tear it.
+    // Only a regular file: reading a FIFO would wait for a writer forever.
     QFile file(request.localPath);
     QByteArray data;
-    if (file.open(QIODevice::ReadOnly))
+    if (QFileInfo(request.localPath).isFile() && file.open(QIODevice::ReadOnly))
         data = file.readAll();
     if (!file.isOpen() || file.error() != QFileDevice::NoError)
         throw TransferError(
             QStringLiteral("The file \"%1\" cannot be read: %2.")
-                .arg(QDir::toNativeSeparators(request.localPath), file.errorString()));
+                .arg(QDir::toNativeSeparators(request.localPath),
+                     file.isOpen() ? file.errorString() : QStringLiteral("not a regular file")));
     startPut(server, data, request.remoteName);
 }
 
@@ -471,17 +651,19 @@ void Transfer::startPut(const ServerSettings& server, const QByteArray& data,
                         const QString& remote) {
     busy_ = true;
     responseInfo_.clear();
-    runOnWorker([this, server, data, remote] {
-        session_->put(server, data, remote);
-        requestDone();
+    const quint64 request = nextRequest_++;
+    runOnWorker([this, request, server, data, remote] {
+        session_->put(request, server, data, remote);
+        requestDone(request);
     });
 }
 
 void Transfer::startClose() {
     busy_ = true;
-    runOnWorker([this] {
-        session_->close();
-        requestDone();
+    const quint64 request = nextRequest_++;
+    runOnWorker([this, request] {
+        session_->close(request);
+        requestDone(request);
     });
 }
 
@@ -496,10 +678,12 @@ void Transfer::runOnWorker(std::function<void()> job) {
     QMetaObject::invokeMethod(worker_, std::move(job), Qt::QueuedConnection);
 }
 
-void Transfer::report(int state, const QString& info) {
+void Transfer::report(quint64 request, int state, const QString& info) {
     QMetaObject::invokeMethod(
         this,
-        [this, state, info] {
+        [this, request, state, info] {
+            if (isAbandoned(request))
+                return;
             if (!info.isEmpty())
                 responseInfo_ = info;
             emit StateChanged(state);
@@ -507,10 +691,12 @@ void Transfer::report(int state, const QString& info) {
         Qt::QueuedConnection);
 }
 
-void Transfer::requestDone() {
+void Transfer::requestDone(quint64 request) {
     QMetaObject::invokeMethod(
         this,
-        [this] {
+        [this, request] {
+            if (isAbandoned(request))
+                return;
             if (closeWhenDone_) {
                 closeWhenDone_ = false;
                 startClose();

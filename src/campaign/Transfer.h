@@ -34,16 +34,33 @@ TransferRequest parseTransferRequest(const QString& operation);
 // Where and how to reach the campaign server: the [Server] section of the
 // campaign settings file.
 struct ServerSettings {
-    QString host;
+    QString host; // a name or an address, never with a port
     int port = 21;
     QString user;
     QString password;
-    QString caFile;           // certificates to trust for TLS; empty: the system's
+    QString caFile;           // certificates to trust; when set, TLS is required
     int connectTimeout = 20;  // seconds to reach the server and log in
     int responseTimeout = 20; // seconds the server may stay silent
 };
-// Throws TransferError when the file is missing or names no usable server.
+// Reads the [Server] section: "Key=value" lines, keys in any letter case; a
+// line starting with ';' or '#' is a comment. A value is taken as written, ';'
+// included; a value in double quotes is taken literally between them. Throws
+// TransferError, saying what is wrong, when the file is missing, names no
+// usable server, or any value holds a control character.
 ServerSettings readServerSettings(const QString& iniPath);
+ServerSettings parseServerSettings(const QByteArray& contents, const QString& shownPath);
+
+// The text of a failed transfer for the player: the server's refusal when it
+// sent one (a 4xx or 5xx reply), otherwise one plain sentence.
+struct FailureFacts {
+    int curlCode = 0;
+    QString lastReply;      // the server's last reply line, if any
+    bool connected = false; // the server had greeted
+    const ServerSettings* server = nullptr;
+};
+QString failureDescription(const FailureFacts& facts);
+// The text with the password starred wherever it stands as a whole word.
+QString maskPassword(const QString& text, const QString& password);
 
 // An FTP client for one upload at a time. Requests run on a worker thread of
 // their own; the states of a request are reported through StateChanged on the
@@ -86,7 +103,13 @@ public:
     // cannot be read.
     void execute(const QString& operation);
 
-    // True from an accepted request until it, and a CLOSE asked for meanwhile, has ended.
+    // Gives up the request under way, and a CLOSE asked for meanwhile: the
+    // connection is dropped as soon as possible, nothing more of it is reported,
+    // and StillExecuting() is false at once.
+    void abandon();
+
+    // True from an accepted request until it, and a CLOSE asked for meanwhile,
+    // has ended or was abandoned.
     bool StillExecuting() const { return busy_; }
     // The server's last reply, or on an error the server's or the transfer's
     // description of it. Never holds the password.
@@ -107,13 +130,17 @@ private:
     QThread* thread_ = nullptr;
     QObject* worker_ = nullptr; // lives on thread_; runs the requests
     std::unique_ptr<Session> session_;
-    std::atomic<bool> stopping_{false};
+    // Requests are numbered; those below this number are abandoned. The worker
+    // reads it to stop early, the UI thread to drop their late reports.
+    quint64 nextRequest_ = 1;
+    std::atomic<quint64> abandonedBelow_{0};
 
     void startPut(const ServerSettings& server, const QByteArray& data, const QString& remote);
     void startClose();
     void runOnWorker(std::function<void()> job);
-    void report(int state, const QString& info); // from the worker
-    void requestDone();                          // from the worker
+    bool isAbandoned(quint64 request) const { return request < abandonedBelow_; }
+    void report(quint64 request, int state, const QString& info); // from the worker
+    void requestDone(quint64 request);                            // from the worker
 };
 
 } // namespace tintwork

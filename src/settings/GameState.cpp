@@ -2,10 +2,22 @@
 
 namespace tintwork {
 
+namespace {
+
+QString joinPath(const QString& dir, const QString& fileName) {
+    if (dir.endsWith(u'/') || dir.endsWith(u'\\'))
+        return dir + fileName;
+    return dir + u'/' + fileName;
+}
+
+} // namespace
+
 QString GameState::programFile(const QString& fileName) const {
-    if (programDir.endsWith(u'/') || programDir.endsWith(u'\\'))
-        return programDir + fileName;
-    return programDir + u'/' + fileName;
+    return joinPath(programDir, fileName);
+}
+
+QString GameState::dataFile(const QString& fileName) const {
+    return joinPath(dataDir, fileName);
 }
 
 void GameState::useHive(std::unique_ptr<Hive> newHive) {

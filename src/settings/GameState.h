@@ -26,13 +26,16 @@ struct GameState {
     float TileHeight = 0;
     bool LayoutBusy = false; // while set, the frame's resize handling does nothing
 
-    QString programDir; // where the wave files, the help file and the record live
+    QString programDir; // where the wave files, the help file and campaign.ini live
+    QString dataDir;    // the player's own folder, beside the store: the record file
     std::unique_ptr<Hive> hive;
     std::unique_ptr<Settings> settings;
 
     int tileCount() const { return N * N; }
     // A file in the program's directory, with exactly one separator before its name.
     QString programFile(const QString& fileName) const;
+    // A file in the player's data folder, joined the same way.
+    QString dataFile(const QString& fileName) const;
     // Points the settings at a hive (the edition name is read at every call).
     void useHive(std::unique_ptr<Hive> newHive);
 };

@@ -97,6 +97,9 @@ void Forms::unloadHelp() {
     unload(help_);
 }
 void Forms::unloadEntryForm() {
+    // An upload's wait loop may be running below us; it must end with the form.
+    if (entryForm_)
+        entryForm_->abandonUpload();
     unload(entryForm_);
 }
 void Forms::unloadMainWindow() {

@@ -1,6 +1,7 @@
 #include "shell/Main.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 
 namespace tintwork {
 
@@ -8,6 +9,9 @@ void Main(Forms& forms, const QString& hivePath, const QString& editionName,
           const GroupDraw& draw) {
     GameState& state = forms.state;
     state.editionName = editionName;
+    // What the program writes for the player goes beside the store, never into
+    // the program's folder, which an installed program cannot write.
+    state.dataDir = QFileInfo(hivePath).absolutePath();
     HiveOpening opening = openHive(hivePath);
     state.useHive(std::move(opening.hive));
     if (!opening.notice.isEmpty())

@@ -38,6 +38,8 @@ int QtMessageBox::show(const QString& text, int style, const QString& title) {
     QMessageBox box(iconForStyle(style),
                     title.isEmpty() ? QString::fromLatin1(kProductName) : title, text,
                     QMessageBox::NoButton, QApplication::activeWindow());
+    // The text may carry a server's reply: never let it become a link or a picture.
+    box.setTextFormat(Qt::PlainText);
     if ((style & 0xf) == mb::YesNo) {
         box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
         box.setDefaultButton(QMessageBox::Yes);

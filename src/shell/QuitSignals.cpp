@@ -14,11 +14,24 @@ namespace tintwork {
 namespace {
 
 int signalPipe[2] = {-1, -1};
+constexpr int kQuitSignals[] = {SIGTERM, SIGINT, SIGHUP};
+
+void setQuitHandler(void (*handler)(int)) {
+    struct sigaction action {};
+    action.sa_handler = handler;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    for (int sig : kQuitSignals)
+        ::sigaction(sig, &action, nullptr);
+}
 
 void onSignal(int signalNumber) {
     const char byte = char(signalNumber);
     // Only async-signal-safe work here: the UI thread does the rest.
     [[maybe_unused]] const auto written = ::write(signalPipe[0], &byte, 1);
+    // The orderly close runs once; a second request to quit ends the process at
+    // once, whatever the close is waiting for.
+    setQuitHandler(SIG_DFL);
 }
 
 } // namespace
@@ -33,19 +46,11 @@ QuitSignals::QuitSignals(std::function<void()> onQuit, QObject* parent)
         if (::read(signalPipe[1], &byte, 1) == 1 && onQuit_)
             onQuit_();
     });
-    struct sigaction action {};
-    action.sa_handler = onSignal;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
-    for (int sig : {SIGTERM, SIGINT, SIGHUP})
-        ::sigaction(sig, &action, nullptr);
+    setQuitHandler(onSignal);
 }
 
 QuitSignals::~QuitSignals() {
-    struct sigaction action {};
-    action.sa_handler = SIG_DFL;
-    for (int sig : {SIGTERM, SIGINT, SIGHUP})
-        ::sigaction(sig, &action, nullptr);
+    setQuitHandler(SIG_DFL);
 }
 #else
 // Elsewhere the session's end reaches the program as commitDataRequest alone.

@@ -8,7 +8,8 @@ class QSocketNotifier;
 namespace tintwork {
 
 // Turns SIGTERM, SIGINT and SIGHUP into a call on the UI thread, so a request
-// to quit (or the end of the session) runs the program's orderly close.
+// to quit (or the end of the session) runs the program's orderly close. A
+// second such signal ends the process at once.
 class QuitSignals : public QObject {
     Q_OBJECT
 public:

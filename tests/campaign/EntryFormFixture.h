@@ -6,6 +6,7 @@
 #include "support/GameFixture.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QTemporaryDir>
@@ -15,7 +16,7 @@
 
 namespace tintwork::test {
 
-// The entry form of a "Gold" game whose program folder is a temporary one.
+// The entry form of a "Gold" game whose program and data folders are temporary ones.
 struct EntryFormFixture {
     GameState state;
     std::unique_ptr<FakePlatform> fake;
@@ -27,6 +28,8 @@ struct EntryFormFixture {
         resetGame(state, QStringLiteral("Gold"));
         dir = std::make_unique<QTemporaryDir>();
         state.programDir = dir->path();
+        state.dataDir = dir->filePath(QStringLiteral("data"));
+        QDir().mkpath(state.dataDir);
         fake = std::make_unique<FakePlatform>();
         forms = std::make_unique<Forms>(state, fake->platform);
         forms->showEntryForm();
@@ -46,7 +49,7 @@ struct EntryFormFixture {
     }
     QLineEdit* text(const char* name) { return control<QLineEdit>(name); }
     QByteArray recordFile() {
-        QFile file(state.programFile(kRecordFileName));
+        QFile file(state.dataFile(kRecordFileName));
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
 };

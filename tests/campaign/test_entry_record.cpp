@@ -4,9 +4,13 @@
 #include "campaign/Transfer.h"
 #include "settings/GameState.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <curl/curl.h>
+#include <sys/stat.h>
 
 using namespace tintwork;
 
@@ -158,6 +162,18 @@ private slots:
                                         << "";
         QTest::newRow("other digits") << "٠٤٢-٠٠٧-٩١٣-٥٠٠"
                                       << "";
+        // Control characters would reach the server inside the STOR command.
+        QTest::newRow("trailing line feed") << "042-007-913-500\n"
+                                            << "";
+        QTest::newRow("trailing CR LF") << "042-007-913-500\r\n"
+                                        << "";
+        QTest::newRow("leading line feed") << "\n042-007-913-500"
+                                           << "";
+        QTest::newRow("line feed between codes") << "042-007-913-500\n042-007-913-501"
+                                                 << "";
+        QTest::newRow("tab") << "042-007-913-500\t"
+                             << "";
+        QTest::newRow("NUL") << QString("042-007-913-500") + QChar(0) << "";
     }
     void remoteNameNeedsAnInstallationCode() {
         QFETCH(QString, code);
@@ -200,6 +216,9 @@ private slots:
         QTest::newRow("get") << "GET a b";
         QTest::newRow("close with words") << "CLOSE now";
         QTest::newRow("empty") << "";
+        QTest::newRow("a second command")
+            << "PUT /opt/t/TWkForm.csv 042-007-913-500.csv\r\nDELE other.csv";
+        QTest::newRow("line feed in the remote name") << "PUT /opt/t/TWkForm.csv a\nb.csv";
     }
     void badRequestsAreRefused() {
         QFETCH(QString, operation);
@@ -211,6 +230,8 @@ private slots:
         const QString ini = dir.filePath(QStringLiteral("campaign.ini"));
         writeFile(ini, "[Server]\nHost=ftp.example.org\nPort=2121\nUser=tintwork\n"
                        "Password=se,cr=et\nCAFile=certs/ca.pem\n");
+        QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("certs")));
+        writeFile(dir.filePath(QStringLiteral("certs/ca.pem")), "-");
         const ServerSettings server = readServerSettings(ini);
         QCOMPARE(server.host, QStringLiteral("ftp.example.org"));
         QCOMPARE(server.port, 2121);
@@ -231,6 +252,30 @@ private slots:
         QTest::newRow("bad port") << QByteArray("[Server]\nHost=a.example\nPort=70000\n") << "Port";
         QTest::newRow("bad time-out")
             << QByteArray("[Server]\nHost=a.example\nResponseTimeout=soon\n") << "ResponseTimeout";
+        QTest::newRow("host with a port")
+            << QByteArray("[Server]\nHost=ftp.example.org:2121\n")
+            << "Host \"ftp.example.org:2121\" names a port; write the host alone and the port "
+               "as Port=2121.";
+        QTest::newRow("port of words") << QByteArray("[Server]\nHost=a.example\nPort=twenty\n")
+                                       << "Port \"twenty\" is not a number from 1 to 65535.";
+        QTest::newRow("CAFile that is not there")
+            << QByteArray("[Server]\nHost=a.example\nCAFile=none.pem\n")
+            << "none.pem\" does not exist.";
+        QTest::newRow("carriage return in the password")
+            << QByteArray("[Server]\nHost=a.example\nPassword=pw\rDELE x.csv\n")
+            << "Password holds a control character.";
+        QTest::newRow("quoted CR LF in the user")
+            << QByteArray("[Server]\nHost=a.example\nUser=\"me\r\nDELE x.csv\"\n")
+            << "User opens a double quote that it does not close.";
+        QTest::newRow("tab in the user") << QByteArray("[Server]\nHost=a.example\nUser=me\t\n")
+                                         << "User holds a control character.";
+        QTest::newRow("NUL in the host") << QByteArray("[Server]\nHost=a.exa") + '\0' + "mple\n"
+                                         << "Host holds a control character.";
+        QTest::newRow("DEL in the password")
+            << QByteArray("[Server]\nHost=a.example\nPassword=p\x7fw\n")
+            << "Password holds a control character.";
+        QTest::newRow("unclosed quote") << QByteArray("[Server]\nHost=a.example\nPassword=\"pw\n")
+                                        << "Password opens a double quote that it does not close.";
     }
     void unusableServerSettingsAreRefused() {
         QFETCH(QByteArray, content);
@@ -247,6 +292,145 @@ private slots:
         }
     }
 
+    void serverSettingValues_data() {
+        QTest::addColumn<QByteArray>("line");
+        QTest::addColumn<QString>("host");
+        QTest::addColumn<QString>("password");
+        const QString host = QStringLiteral("a.example");
+        QTest::newRow("quoted ;") << QByteArray("Password=\"ab;cd\"") << host << "ab;cd";
+        QTest::newRow("unquoted ; is kept") << QByteArray("Password=ab;cd") << host << "ab;cd";
+        QTest::newRow("quoted spaces") << QByteArray("Password=\" pw \"") << host << " pw ";
+        QTest::newRow("backslashes are text")
+            << QByteArray("Password=\"a\\r\\nb\"") << host << "a\\r\\nb";
+        QTest::newRow("comma") << QByteArray("Password=a,b") << host << "a,b";
+        QTest::newRow("keys in any case") << QByteArray("PASSWORD=pw") << host << "pw";
+        QTest::newRow("IPv6 in brackets") << QByteArray("Host=[::1]") << "::1"
+                                          << "";
+        QTest::newRow("IPv6") << QByteArray("Host=fe80::1") << "fe80::1"
+                              << "";
+    }
+    void serverSettingValues() {
+        QFETCH(QByteArray, line);
+        QFETCH(QString, host);
+        QFETCH(QString, password);
+        const ServerSettings server = parseServerSettings(
+            "; comment\r\n[Other]\r\nHost=elsewhere\r\n[Server]\r\nHost=a.example\r\n" + line +
+                "\r\n",
+            QStringLiteral("campaign.ini"));
+        QCOMPARE(server.host, host);
+        QCOMPARE(server.password, password);
+    }
+
+    void failureTexts_data() {
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QString>("reply");
+        QTest::addColumn<bool>("connected");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("refused login")
+            << int(CURLE_LOGIN_DENIED) << "530 Login incorrect." << true << "530 Login incorrect.";
+        QTest::newRow("refused store")
+            << int(CURLE_UPLOAD_FAILED) << "553 Not allowed." << true << "553 Not allowed.";
+        QTest::newRow("server gone after a refusal")
+            << int(CURLE_RECV_ERROR) << "421 Too many users." << true << "421 Too many users.";
+        QTest::newRow("unknown host") << int(CURLE_COULDNT_RESOLVE_HOST) << "" << false
+                                      << "The host \"ftp.example.org\" was not found.";
+        QTest::newRow("refused connection")
+            << int(CURLE_COULDNT_CONNECT) << "" << false
+            << "The server ftp.example.org refused the connection on port 2121.";
+        QTest::newRow("no greeting")
+            << int(CURLE_OPERATION_TIMEDOUT) << "" << false << "The server gave no answer in 5 s.";
+        QTest::newRow("silent after greeting") << int(CURLE_OPERATION_TIMEDOUT) << "220 Hello."
+                                               << true << "The server gave no answer in 7 s.";
+        QTest::newRow("lost after data") << int(CURLE_PARTIAL_FILE) << "150 Ok to send." << true
+                                         << "The connection to the server was lost.";
+        QTest::newRow("lost while reading") << int(CURLE_RECV_ERROR) << "220 Hello." << true
+                                            << "The connection to the server was lost.";
+        QTest::newRow("no TLS though required")
+            << int(CURLE_USE_SSL_FAILED) << "500 AUTH not understood." << true
+            << "The server offers no encrypted connection, which the campaign settings require; "
+               "nothing was sent.";
+        QTest::newRow("untrusted certificate")
+            << int(CURLE_PEER_FAILED_VERIFICATION) << "234 Go." << true
+            << "The server's certificate is not trusted.";
+    }
+    void failureTexts() {
+        QFETCH(int, code);
+        QFETCH(QString, reply);
+        QFETCH(bool, connected);
+        QFETCH(QString, text);
+        ServerSettings server;
+        server.host = QStringLiteral("ftp.example.org");
+        server.port = 2121;
+        server.connectTimeout = 5;
+        server.responseTimeout = 7;
+        QCOMPARE(failureDescription({code, reply, connected, &server}), text);
+    }
+
+    void passwordIsMaskedAsAWholeWord_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<QString>("masked");
+        QTest::newRow("whole word") << "530 Bad password pw-7 for tintwork."
+                                    << "pw-7"
+                                    << "530 Bad password ******** for tintwork.";
+        QTest::newRow("inside words stays") << "530 Please sign in again."
+                                            << "e"
+                                            << "530 Please sign in again.";
+        QTest::newRow("at the ends") << "k2718204"
+                                     << "k2718204"
+                                     << "********";
+        QTest::newRow("regex characters") << "530 a.b*c rejected"
+                                          << "a.b*c"
+                                          << "530 ******** rejected";
+        QTest::newRow("no password") << "530 No."
+                                     << ""
+                                     << "530 No.";
+    }
+    void passwordIsMaskedAsAWholeWord() {
+        QFETCH(QString, text);
+        QFETCH(QString, password);
+        QFETCH(QString, masked);
+        QCOMPARE(maskPassword(text, password), masked);
+    }
+
+    // Whatever stands at the record's name is replaced by a new regular file;
+    // a link is not followed, a FIFO not opened.
+    void recordReplacesWhatStandsAtItsName_data() {
+        QTest::addColumn<QString>("standing");
+        QTest::newRow("nothing") << "";
+        QTest::newRow("an old record") << "file";
+        QTest::newRow("a link to another file") << "link";
+        QTest::newRow("a dangling link") << "dangling";
+        QTest::newRow("a FIFO") << "fifo";
+    }
+    void recordReplacesWhatStandsAtItsName() {
+        QFETCH(QString, standing);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(kRecordFileName);
+        const QString other = dir.filePath(QStringLiteral("precious.txt"));
+        writeFile(other, "keep me");
+        if (standing == QLatin1String("file"))
+            writeFile(path, "old,record\r\n");
+        else if (standing == QLatin1String("link"))
+            QVERIFY(QFile::link(other, path));
+        else if (standing == QLatin1String("dangling"))
+            QVERIFY(QFile::link(dir.filePath(QStringLiteral("nowhere.csv")), path));
+        else if (standing == QLatin1String("fifo"))
+            QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+
+        const EntryRecord record(fixture());
+        QString problem;
+        QVERIFY2(record.write(path, &problem), qPrintable(problem));
+        const QFileInfo written(path);
+        QVERIFY(written.isFile() && !written.isSymLink());
+        QCOMPARE(readFile(path), record.fileBytes());
+        QCOMPARE(readFile(other), QByteArray("keep me"));
+        QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("nowhere.csv"))));
+        // Personal data: for the player's eyes only; no temporary file left.
+        QCOMPARE(written.permissions() & (QFile::ReadOther | QFile::ReadGroup), 0);
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System).size(), 2);
+    }
+
     // The shipped settings point at no real host and keep the account's password
     // out of the code: it is in the settings file only.
     void shippedSettingsNameAnUnresolvableHost() {
@@ -259,6 +443,10 @@ private slots:
     }
 
 private:
+    static QByteArray readFile(const QString& path) {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
     static void writeFile(const QString& path, const QByteArray& content) {
         QFile file(path);
         QVERIFY(file.open(QIODevice::WriteOnly));

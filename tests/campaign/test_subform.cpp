@@ -236,7 +236,7 @@ private slots:
     }
 
     void unwritableRecordStopsTheUpload() {
-        state.programDir = dir->filePath(QStringLiteral("gone"));
+        state.dataDir = dir->filePath(QStringLiteral("gone"));
         fillAll();
         QTest::mouseClick(submit(), Qt::LeftButton);
         QCOMPARE(fake->messageBox.shown.size(), 1);
