@@ -43,7 +43,9 @@ public:
                             QStringLiteral("--password"),
                             options.password,
                             QStringLiteral("--delay"),
-                            QString::number(options.delay)};
+                            QString::number(options.delay),
+                            QStringLiteral("--commands"),
+                            commandLog()};
         if (!options.certFile.isEmpty())
             args << QStringLiteral("--cert") << options.certFile << QStringLiteral("--key")
                  << options.keyFile;
@@ -84,11 +86,19 @@ public:
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
     QStringList files() const { return QDir(home_.path()).entryList(QDir::Files); }
+    // The command lines the server received, one a line.
+    QByteArray commands() const {
+        QFile f(commandLog());
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
 
 private:
+    QString commandLog() const { return log_.filePath(QStringLiteral("commands.log")); }
+
     QString script_;
     QProcess process_;
     QTemporaryDir home_;
+    QTemporaryDir log_; // apart from the home, so that it is no file of the account
     int port_ = 0;
 };
 

@@ -11,6 +11,9 @@ Modes:
          --require-tls it refuses to log in or move data without it
   slow   pyftpdlib, every reply held back by --delay seconds
   stall  greets, then never answers again (a server that stops answering)
+
+With --commands FILE every command line that the server receives (pyftpdlib
+modes) is appended to FILE.
 """
 
 import argparse
@@ -89,6 +92,17 @@ def make_handler(args):
         class Handler(FTPHandler):
             pass
 
+    if args.commands:
+        # Every command line as received, so tests can tell what the client sent.
+        received = Handler.pre_process_command
+
+        def pre_process_command(self, line, cmd, arg):
+            with open(args.commands, "a") as log:
+                log.write(line + "\n")
+            return received(self, line, cmd, arg)
+
+        Handler.pre_process_command = pre_process_command
+
     Handler.authorizer = authorizer
     Handler.auth_failed_timeout = 0.1  # a refused login answers (nearly) at once
     Handler.banner = "Tintwork test server ready."
@@ -117,6 +131,7 @@ def main():
     parser.add_argument("--key")
     parser.add_argument("--delay", type=float, default=0.5)
     parser.add_argument("--require-tls", action="store_true")
+    parser.add_argument("--commands", help="file to which every command line received is appended")
     args = parser.parse_args()
     exit_with_parent()
     if args.mode == "stall":

@@ -3,6 +3,7 @@
 #include "EntryFormFixture.h"
 #include "campaign/SubForm.h"
 #include "settings/Startup.h"
+#include "shell/PlatformServices.h"
 #include "support/FakePlatform.h"
 #include "support/GameFixture.h"
 
@@ -11,6 +12,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTemporaryDir>
@@ -177,6 +179,58 @@ private slots:
         QVERIFY(text("TxtFullname")->hasFocus());
         QTest::keyClick(text("TxtFullname"), Qt::Key_X);
         QVERIFY(submit()->isEnabled());
+    }
+
+    // Back from the program's own (real) message box, the player can retry at
+    // once: Submit stays enabled and the focus stays on it.
+    void returnFromTheFormsMessageBoxKeepsSubmit() {
+        closeForms(); // this test's form has the real message box
+        QtMessageBox realBox;
+        Platform platform{fake->sound, realBox, fake->launcher, fake->names};
+        Forms realForms(state, platform);
+        realForms.showEntryForm();
+        SubForm& own = *realForms.entryForm();
+        QVERIFY(QTest::qWaitForWindowActive(&own));
+        const auto field = [&own](const char* name) {
+            return own.findChild<QLineEdit*>(QLatin1String(name));
+        };
+        field("TxtFullname")->setText(QStringLiteral("Ann Lee"));
+        field("TxtEmailAccount")->setText(QStringLiteral("ann@example.org"));
+        field("TxtCountry")->setText(QStringLiteral("Canada"));
+        own.findChild<QComboBox*>(QStringLiteral("CmbAge"))->setCurrentIndex(1);
+        own.findChild<QComboBox*>(QStringLiteral("CmbIncome"))->setCurrentIndex(1);
+        field("TxtOccupation")->setText(QStringLiteral("Teacher"));
+        auto* ownSubmit = own.findChild<QPushButton*>(QStringLiteral("CmdSubmit"));
+        ownSubmit->setFocus();
+
+        QString shown;
+        QTimer closer;
+        connect(&closer, &QTimer::timeout, this, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box || !box->isActiveWindow())
+                return;
+            closer.stop();
+            shown = box->text();
+            QTest::keyClick(box, Qt::Key_Return);
+        });
+        closer.start(20);
+        // No campaign.ini: an error box.
+        QTest::keyClick(ownSubmit, Qt::Key_Space);
+        QVERIFY2(shown.contains(QStringLiteral("campaign.ini")), qPrintable(shown));
+        own.activateWindow(); // as the window manager does when the box has gone
+        QVERIFY(QTest::qWaitForWindowActive(&own));
+        QCoreApplication::processEvents();
+        QVERIFY(ownSubmit->isEnabled());
+        QCOMPARE(QApplication::focusWidget(), ownSubmit);
+        QCOMPARE(field("TxtFullname")->text(), QStringLiteral("Ann Lee"));
+        // Any other return to the form still disables Submit until the next change.
+        QWidget other;
+        other.show();
+        other.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&other));
+        own.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&own));
+        QVERIFY(!ownSubmit->isEnabled());
     }
 
     void cancelAndEscapeHideTheForm() {

@@ -4,6 +4,7 @@
 #include "EntryFormFixture.h"
 #include "FtpTestServer.h"
 #include "campaign/SubForm.h"
+#include "settings/Settings.h"
 #include "support/FakePlatform.h"
 #include "support/GameFixture.h"
 
@@ -129,13 +130,13 @@ private slots:
     }
 
     void closedPortShowsTheTransfersText() {
-        writeSettings(QStringLiteral("127.0.0.1"), closedPort(), kPassword);
+        const int port = closedPort();
+        writeSettings(QStringLiteral("127.0.0.1"), port, kPassword);
         submit();
         const auto box = onlyBox();
-        QVERIFY2(box.text.startsWith(QStringLiteral("Error: ")) &&
-                     box.text.contains(QStringLiteral("connect"), Qt::CaseInsensitive),
-                 qPrintable(box.text));
-        QVERIFY(!box.text.contains(kPassword));
+        QCOMPARE(box.text,
+                 QStringLiteral("Error: The server 127.0.0.1 refused the connection on port %1.")
+                     .arg(port));
         QCOMPARE(states, QList<int>({1, 2, 3, 11}));
         QCOMPARE(form().statusText(), QStringLiteral("Host is connecting"));
         verifyFormUsable();
@@ -145,10 +146,8 @@ private slots:
         writeSettings(QStringLiteral("campaign.tintwork.invalid"), 21, kPassword,
                       QStringLiteral("ConnectTimeout=5\n"));
         submit();
-        const auto box = onlyBox();
-        QVERIFY2(box.text.startsWith(QStringLiteral("Error: ")) &&
-                     box.text.contains(QStringLiteral("campaign.tintwork.invalid")),
-                 qPrintable(box.text));
+        QCOMPARE(onlyBox().text,
+                 QStringLiteral("Error: The host \"campaign.tintwork.invalid\" was not found."));
         QCOMPARE(states, QList<int>({1, 11}));
         verifyFormUsable();
     }
@@ -162,10 +161,7 @@ private slots:
         submit();
         // The settings' 2 s time-out ended it, not the default of 20 s.
         QVERIFY2(clock.elapsed() < 15000, qPrintable(QString::number(clock.elapsed())));
-        const auto box = onlyBox();
-        QVERIFY2(box.text.startsWith(QStringLiteral("Error: ")) &&
-                     box.text.contains(QStringLiteral("time"), Qt::CaseInsensitive),
-                 qPrintable(box.text));
+        QCOMPARE(onlyBox().text, QStringLiteral("Error: The server gave no answer in 2 s."));
         QCOMPARE(states.mid(0, 5), QList<int>({1, 2, 3, 4, 11}));
         verifyFormUsable();
     }
@@ -283,12 +279,73 @@ private slots:
                              .keyFile = certs.filePath(QStringLiteral("key.pem"))}));
         writeSettings(QStringLiteral("127.0.0.1"), server->port(), kPassword);
         submit();
-        const auto box = onlyBox();
-        QVERIFY2(box.text.startsWith(QStringLiteral("Error: ")) &&
-                     box.text.contains(QStringLiteral("certificate")),
-                 qPrintable(box.text));
+        QCOMPARE(onlyBox().text, QStringLiteral("Error: The server's certificate is not trusted."));
         QVERIFY(server->files().isEmpty());
         verifyFormUsable();
+    }
+
+    // A CAFile says the server was set up for TLS: a server without it never
+    // sees the account.
+    void caFileRequiresTls() {
+        QTemporaryDir certs;
+        QVERIFY(makeCertificate(certs.path()));
+        QVERIFY(QFile::copy(certs.filePath(QStringLiteral("cert.pem")),
+                            state.programFile(QStringLiteral("campaign-ca.pem"))));
+        QVERIFY(startServer({.password = kPassword}));
+        writeSettings(QStringLiteral("127.0.0.1"), server->port(), kPassword,
+                      QStringLiteral("CAFile=campaign-ca.pem\n"));
+        submit();
+        QCOMPARE(onlyBox().text,
+                 QStringLiteral("Error: The server offers no encrypted connection, which the "
+                                "campaign settings require; nothing was sent."));
+        const QByteArray commands = server->commands();
+        QVERIFY2(commands.startsWith("AUTH") && !commands.contains("USER") &&
+                     !commands.contains("PASS") && !commands.contains(kPassword.toUtf8()),
+                 commands.constData());
+        verifyFormUsable();
+    }
+
+    // A code of another shape never reaches the server: the upload stops before
+    // any connection is made.
+    void installationCodeWithControlCharactersIsRefused_data() {
+        QTest::addColumn<QString>("code");
+        QTest::newRow("trailing line feed") << "123-123-123-123\n";
+        QTest::newRow("CR LF and a command") << "123-123-123-123\r\nDELE x";
+        QTest::newRow("tab") << "123-123-123-123\t";
+    }
+    void installationCodeWithControlCharactersIsRefused() {
+        QFETCH(QString, code);
+        {
+            HiveSession session(*state.hive, HiveSession::Write);
+            session.setValue(kProductKey, QString(), {REG_SZ, code.toLatin1() + '\0'});
+            session.commit();
+        }
+        QCOMPARE(state.settings->ReadInstallationCode(), code);
+        QVERIFY(startServer({.password = kPassword}));
+        writeSettings(QStringLiteral("127.0.0.1"), server->port(), kPassword);
+        submit();
+        const auto box = onlyBox();
+        QCOMPARE(box.title, QStringLiteral("Upload file"));
+        QVERIFY2(box.text.contains(QStringLiteral("installation code")), qPrintable(box.text));
+        QVERIFY(states.isEmpty());
+        QVERIFY(server->commands().isEmpty());
+        verifyFormUsable();
+    }
+
+    // Unloading the form (as the program's close does) ends the wait for a
+    // server that stays silent, without a message and long before its time-out.
+    void unloadingTheFormEndsTheWait() {
+        QVERIFY(startServer({.mode = QStringLiteral("stall"), .password = kPassword}));
+        writeSettings(QStringLiteral("127.0.0.1"), server->port(), kPassword,
+                      QStringLiteral("ResponseTimeout=120\n"));
+        connect(&form().transfer(), &Transfer::StateChanged, this, [this](int s) {
+            if (s == Transfer::Connected)
+                QTimer::singleShot(0, this, [this] { forms->unloadEntryForm(); });
+        });
+        submit();
+        QVERIFY(!forms->entryForm());
+        QCOMPARE(states, QList<int>({1, 2, 3, 4}));
+        QVERIFY(fake->messageBox.shown.isEmpty());
     }
 
 private:

@@ -186,6 +186,22 @@ private slots:
         QVERIFY(first->isHidden());
     }
 
+    // Esc does nothing in the congratulation: it has no Cancel, and it stays
+    // loaded until the board's unload.
+    void escapeKeepsTheCongratulation() {
+        s.editionName = QStringLiteral("Gold");
+        forms->loadCongratulation();
+        FrmCongratuation* dialog = forms->congratulation();
+        QApplication::setActiveWindow(dialog);
+        QVERIFY(QTest::qWaitForWindowActive(dialog));
+        QTest::keyClick(dialog->CmdYes, Qt::Key_Escape);
+        QTest::keyClick(dialog, Qt::Key_Escape);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCOMPARE(forms->congratulation(), dialog);
+        QVERIFY(dialog->isVisible());
+        QVERIFY(!forms->entryForm());
+    }
+
     void congratulationEditions_data() {
         QTest::addColumn<QString>("edition");
         QTest::addColumn<bool>("yesVisible");

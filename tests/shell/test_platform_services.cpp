@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QFile>
+#include <QLabel>
 #include <QMessageBox>
 #include <QSysInfo>
 #include <QTemporaryDir>
@@ -73,6 +74,34 @@ private slots:
         QCOMPARE(seenIcon, icon);
         QCOMPARE(buttons, (style & 0xf) == mb::YesNo ? int(QMessageBox::Yes | QMessageBox::No)
                                                      : int(QMessageBox::Ok));
+    }
+
+    // A text may carry a server's reply: markup in it is shown as it is.
+    void messageBoxShowsPlainText_data() {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("link") << "Error: 530 <a href=\"https://evil.example/\">Log in here</a>";
+        QTest::newRow("local picture")
+            << "Error: 530 <img src=\"file:///usr/share/pixmaps/x.png\">";
+        QTest::newRow("bold") << "<b>Error</b>: 421 <i>bye</i>";
+        QTest::newRow("html document") << "<html><body><h1>Hi</h1></body></html>";
+    }
+    void messageBoxShowsPlainText() {
+        QFETCH(QString, text);
+        int format = -1;
+        QString labelText;
+        QTimer::singleShot(0, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            QVERIFY(box);
+            auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+            QVERIFY(label);
+            format = label->textFormat();
+            labelText = label->text();
+            box->button(QMessageBox::Ok)->click();
+        });
+        QtMessageBox messages;
+        messages.show(text, mb::Critical, QString());
+        QCOMPARE(format, int(Qt::PlainText));
+        QCOMPARE(labelText, text);
     }
 
     // The path is one program: never split on spaces, never given to a shell.
