@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QTemporaryDir>
@@ -191,13 +192,16 @@ private slots:
     void escapeKeepsTheCongratulation() {
         s.editionName = QStringLiteral("Gold");
         forms->loadCongratulation();
-        FrmCongratuation* dialog = forms->congratulation();
+        const QPointer<FrmCongratuation> dialog = forms->congratulation();
         QApplication::setActiveWindow(dialog);
         QVERIFY(QTest::qWaitForWindowActive(dialog));
         QTest::keyClick(dialog->CmdYes, Qt::Key_Escape);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(dialog);
         QTest::keyClick(dialog, Qt::Key_Escape);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QCOMPARE(forms->congratulation(), dialog);
+        QVERIFY(dialog);
+        QCOMPARE(forms->congratulation(), dialog.data());
         QVERIFY(dialog->isVisible());
         QVERIFY(!forms->entryForm());
     }
