@@ -1,13 +1,22 @@
 #!/usr/bin/env python3
 """The campaign end to end, for a build of another edition than "Demo": the last
 exchange by key presses completes the picture, Yes joins the campaign, the entry
-form is filled in by mouse and keys, Submit writes the record file and uploads it
-to a test FTP server, where the record is found.
+form is filled in by mouse and keys, Submit writes the record file into the
+player's data folder and uploads it to a test FTP server, where the record is
+found. Then, each from a fresh start:
+- a refused login shows the real message box; Enter closes it and Alt+B sends
+  the record again, which arrives;
+- Ctrl+X, and SIGTERM, while a silent server holds the upload end the program
+  within seconds, with the game saved;
+- an installed build (cmake --install into a scratch prefix, its program folder
+  read-only) completes an upload.
 
-    campaign_e2e.py BUILD_DIR EDITION
+    campaign_e2e.py BUILD_DIR EDITION [PROGRAM]
 """
 import os
 import shutil
+import signal
+import stat
 import subprocess
 import sys
 import tempfile
@@ -48,15 +57,25 @@ SUBMIT = centre((0, 0), 2760, 5280, 1000, 405)
 
 
 class FtpServer:
-    def __init__(self):
+    def __init__(self, mode="plain"):
         self.home = tempfile.mkdtemp(prefix="tw-e2e-ftp-")
         self.proc = subprocess.Popen(
-            ["/usr/bin/python3", os.path.join(HERE, "ftp_server.py"), "--home", self.home,
-             "--password", PASSWORD], stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+            ["/usr/bin/python3", os.path.join(HERE, "ftp_server.py"), "--mode", mode, "--home",
+             self.home, "--password", PASSWORD],
+            stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
         line = self.proc.stdout.readline()
         if not line.startswith("PORT "):
             raise Failure("the test FTP server did not start")
         self.port = int(line.split()[1])
+
+    def records(self):
+        return [f for f in os.listdir(self.home) if f.endswith(".csv")]
+
+    def wait_record(self, timeout=20):
+        deadline = time.time() + timeout
+        while time.time() < deadline and not self.records():
+            time.sleep(0.1)
+        return self.records()
 
     def close(self):
         self.proc.terminate()
@@ -64,79 +83,91 @@ class FtpServer:
         shutil.rmtree(self.home, ignore_errors=True)
 
 
-def program_folder(s, built_program, port):
-    """A copy of the program whose campaign settings name the test server."""
-    program = s.program_copy(built_program)
-    with open(os.path.join(os.path.dirname(program), "campaign.ini"), "w") as ini:
-        ini.write(f"[Server]\nHost=127.0.0.1\nPort={port}\nUser=tintwork\nPassword={PASSWORD}\n")
-    return program
+def write_settings(folder, port, password=PASSWORD, more=""):
+    with open(os.path.join(folder, "campaign.ini"), "w") as ini:
+        ini.write(f"[Server]\nHost=127.0.0.1\nPort={port}\nUser=tintwork\nPassword={password}\n"
+                  + more)
 
 
-def run(s, edition, built_program, server):
-    title = f"Tintwork - [{edition}]"
-    key = rf"HKLM\SOFTWARE\Tintwork\{edition}"
-    program = program_folder(s, built_program, server.port)
+def record_path(s):
+    return os.path.join(s.data_home, "tintwork", "TWkForm.csv")
 
-    # A first run makes the saved game; then all tiles but 1 and 2 go home.
-    s.start(program)
-    wid = s.wait_window(title)
-    time.sleep(0.3)
-    s.exit_with_ctrl_x(wid, "the first run")
-    cells = list(HOME)
-    cells[0], cells[1] = HOME[1], HOME[0]
-    for tile, cell in enumerate(cells, start=1):
-        if s.reg("add", key, f"Puzzle{tile}", "--data", str(cell)).returncode != 0:
-            raise Failure(f"could not set Puzzle{tile}")
 
-    # The last exchange by typed tile numbers brings the congratulation.
-    s.start(program)
-    wid = s.wait_window(title)
-    time.sleep(0.3)
-    s.focus(wid)
-    s.keys("1", "Return", "2", "Return")
-    box = s.wait_window("Checking")
-    s.focus(box)
-    s.screenshot("congratulation")
-    s.keys("Return")  # Yes
-    form = s.wait_window(f"Entry Form - {edition}")
-    s.focus(form)
-    time.sleep(0.3)
-    fx, fy, _, _ = s.geometry(form)
+class Campaign:
+    """One edition's game in one session: brings up its entry form and fills it."""
 
-    def click(point):
-        s.click(fx + point[0], fy + point[1])
+    def __init__(self, s, edition, program):
+        self.s = s
+        self.edition = edition
+        self.program = program
+        self.title = f"Tintwork - [{edition}]"
+        self.key = rf"HKLM\SOFTWARE\Tintwork\{edition}"
+        self.wid = None
 
-    s.type("Ann Lee")  # the focus starts in the full name
-    click(EMAIL)
-    s.type("ann@example.org")
-    click(COUNTRY)
-    s.type("Canada")
-    click(FEMALE)
-    click(AGE)
-    s.keys("Down", "Down", "Return")  # the list opens on its first entry
-    click(INCOME)
-    s.keys("Return")
-    click(OCCUPATION)
-    s.type("Teacher")
-    s.screenshot("entry-form-filled", form)
-    click(SUBMIT)
+    def first_run(self):
+        self.s.start(self.program)
+        self.wid = self.s.wait_window(self.title)
+        time.sleep(0.3)
+        self.s.exit_with_ctrl_x(self.wid, "the first run")
 
-    deadline = time.time() + 20
-    uploaded = []
-    while time.time() < deadline and not uploaded:
-        uploaded = [f for f in os.listdir(server.home) if f.endswith(".csv")]
-        time.sleep(0.1)
-    time.sleep(0.5)
-    s.screenshot("entry-form-uploaded", form)
-    if not uploaded:
-        raise Failure("no record arrived on the FTP server")
-    if not s.window_gone("Tintwork", timeout=0.5):
-        raise Failure("a message box came up during the upload")
+    def puzzle(self):
+        values = self.s.query(self.key)
+        return [int(values[f"Puzzle{tile}"][2]) for tile in range(1, 26)]
 
+    def open_entry_form(self):
+        """All tiles but 1 and 2 home; the last exchange by typed tile numbers
+        brings the congratulation, whose Yes opens the entry form."""
+        s = self.s
+        cells = list(HOME)
+        cells[0], cells[1] = HOME[1], HOME[0]
+        for tile, cell in enumerate(cells, start=1):
+            if s.reg("add", self.key, f"Puzzle{tile}", "--data", str(cell)).returncode != 0:
+                raise Failure(f"could not set Puzzle{tile}")
+        s.start(self.program)
+        self.wid = s.wait_window(self.title)
+        time.sleep(0.3)
+        s.focus(self.wid)
+        s.keys("1", "Return", "2", "Return")
+        box = s.wait_window("Checking")
+        s.focus(box)
+        s.screenshot("congratulation")
+        s.keys("Return")  # Yes
+        form = s.wait_window(f"Entry Form - {self.edition}")
+        s.focus(form)
+        time.sleep(0.3)
+        return form
+
+    def fill(self, form):
+        s = self.s
+        fx, fy, _, _ = s.geometry(form)
+
+        def click(point):
+            s.click(fx + point[0], fy + point[1])
+
+        s.type("Ann Lee")  # the focus starts in the full name
+        click(EMAIL)
+        s.type("ann@example.org")
+        click(COUNTRY)
+        s.type("Canada")
+        click(FEMALE)
+        click(AGE)
+        s.keys("Down", "Down", "Return")  # the list opens on its first entry
+        click(INCOME)
+        s.keys("Return")
+        click(OCCUPATION)
+        s.type("Teacher")
+        s.screenshot("entry-form-filled", form)
+        return lambda: click(SUBMIT)
+
+
+def check_record(s, edition, server, program_folder):
+    uploaded = server.records()
     code = s.query(r"HKLM\SOFTWARE\Tintwork")["(Default)"][2]
     if uploaded != [f"{code}.csv"]:
         raise Failure(f"expected {code}.csv on the server, found {uploaded}")
-    with open(os.path.join(os.path.dirname(program), "TWkForm.csv"), "rb") as f:
+    if os.path.exists(os.path.join(program_folder, "TWkForm.csv")):
+        raise Failure("the record was written into the program's folder")
+    with open(record_path(s), "rb") as f:
         record = f.read()
     with open(os.path.join(server.home, uploaded[0]), "rb") as f:
         if f.read() != record:
@@ -150,17 +181,114 @@ def run(s, edition, built_program, server):
         raise Failure(f"unexpected record: {text!r}")
     print(f"record: {text.strip()}")
 
-    s.exit_with_ctrl_x(wid)
+
+def upload(s, game, server):
+    """The whole road: completion, Yes, the form by mouse and keys, Submit."""
+    submit = game.fill(game.open_entry_form())
+    submit()
+    if not server.wait_record():
+        raise Failure("no record arrived on the FTP server")
+    time.sleep(0.5)
+    s.screenshot("entry-form-uploaded")
+    if not s.window_gone("Tintwork", timeout=0.5):
+        raise Failure("a message box came up during the upload")
+    check_record(s, game.edition, server, os.path.dirname(game.program))
+    s.exit_with_ctrl_x(game.wid)
+
+
+def retry_after_refused_login(s, game, server):
+    folder = os.path.dirname(game.program)
+    write_settings(folder, server.port, password="not-the-password")
+    form = game.open_entry_form()
+    game.fill(form)
+    s.keys("alt+b")
+    box = s.wait_window("Tintwork")  # the real message box, in the program's title
+    s.screenshot("refused-login")
+    write_settings(folder, server.port)  # read again by the next upload
+    s.keys("Return")
+    if not s.window_gone("Tintwork", timeout=5):
+        raise Failure(f"Enter did not close the message box {box}")
+    s.focus(form)  # as a window manager gives the focus back; Xvfb has none
+    time.sleep(0.3)
+    s.keys("alt+b")  # Submit is still enabled and no "b" goes into a field
+    if not server.wait_record():
+        s.screenshot("retry")
+        raise Failure("the record sent again did not arrive")
+    time.sleep(0.5)
+    if not s.window_gone("Tintwork", timeout=0.5):
+        raise Failure("a message box came up after the retry")
+    check_record(s, game.edition, server, folder)
+    s.exit_with_ctrl_x(game.wid)
+
+
+def quit_during_upload(s, game, silent, how):
+    """A silent server holds the upload; the quit must still end the program."""
+    write_settings(os.path.dirname(game.program), silent.port, more="ResponseTimeout=120\n")
+    submit = game.fill(game.open_entry_form())
+    submit()
+    time.sleep(1.5)  # connected and waiting for the server's answer
+    if game.s.app.poll() is not None:
+        raise Failure("the program ended before the quit")
+    started = time.time()
+    if how == "ctrl+x":
+        s.focus(game.wid)
+        s.keys("ctrl+x")
+    else:
+        s.app.send_signal(signal.SIGTERM)
+    status = s.wait_exit(timeout=5)
+    took = time.time() - started
+    print(f"{how} during an upload: the program ended after {took:.2f} s (status {status})")
+    if status != 0:
+        raise Failure(f"{how} during an upload: the program ended with status {status}")
+    if game.puzzle() != HOME:
+        raise Failure(f"{how} during an upload: the completed game was not saved")
+
+
+def installed(s, edition, program, server):
+    """cmake --install into a scratch prefix; the program folder is read-only."""
+    prefix = os.path.join(s.tmp, "prefix")
+    steps = [["cmake", "--install", s.build_dir, "--prefix", prefix]]
+    if program != "tintwork":
+        steps.append(["cmake", "--install", s.build_dir, "--prefix", prefix,
+                      "--component", "campaign-edition"])
+    for step in steps:
+        r = subprocess.run(step, capture_output=True, text=True, timeout=120)
+        if r.returncode != 0:
+            raise Failure(f"{' '.join(step)}: {r.stdout}{r.stderr}")
+    folder = os.path.join(prefix, "lib", "tintwork")
+    write_settings(folder, server.port)
+    os.chmod(folder, stat.S_IRUSR | stat.S_IXUSR | stat.S_IRGRP | stat.S_IXGRP)
+    try:
+        game = Campaign(s, edition, os.path.join(folder, program))
+        upload(s, game, server)
+    finally:
+        os.chmod(folder, stat.S_IRWXU)
+
+
+def run(s, edition, built_program):
+    plain = FtpServer()
+    silent = FtpServer("stall")
+    try:
+        game = Campaign(s, edition, s.program_copy(built_program))
+        write_settings(os.path.dirname(game.program), plain.port)
+        game.first_run()
+        upload(s, game, plain)
+        os.remove(os.path.join(plain.home, plain.records()[0]))
+        retry_after_refused_login(s, game, plain)
+        quit_during_upload(s, game, silent, "ctrl+x")
+        quit_during_upload(s, game, silent, "SIGTERM")
+        os.remove(os.path.join(plain.home, plain.records()[0]))
+        os.remove(record_path(s))
+        installed(s, edition, built_program, plain)
+    finally:
+        plain.close()
+        silent.close()
 
 
 def main():
     build_dir, edition = sys.argv[1], sys.argv[2]
     built_program = sys.argv[3] if len(sys.argv) > 3 else "tintwork"
-    server = FtpServer()
-    try:
-        return harness.run(lambda s: run(s, edition, built_program, server), build_dir, "campaign")
-    finally:
-        server.close()
+    return harness.run(lambda s: run(s, edition, built_program), build_dir, "campaign")
 
 
 if __name__ == "__main__":
