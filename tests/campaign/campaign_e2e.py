@@ -7,7 +7,8 @@ found. Then, each from a fresh start:
 - a refused login shows the real message box; Enter closes it and Alt+B sends
   the record again, which arrives;
 - Ctrl+X, and SIGTERM, while a silent server holds the upload end the program
-  within seconds, with the game saved;
+  within seconds, with the game saved; a second SIGTERM ends a close that is
+  held up;
 - an installed build (cmake --install into a scratch prefix, its program folder
   read-only) completes an upload.
 
@@ -21,6 +22,7 @@ import subprocess
 import sys
 import tempfile
 import time
+import wave
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "e2e"))
@@ -244,6 +246,38 @@ def quit_during_upload(s, game, silent, how):
         raise Failure(f"{how} during an upload: the completed game was not saved")
 
 
+def second_sigterm(s, game, silent):
+    """A close held up (here by a long closing sound): a second SIGTERM ends the
+    program at once, as the default action of the signal."""
+    folder = os.path.dirname(game.program)
+    tada = os.path.join(folder, "Tada.wav")
+    shutil.move(tada, tada + ".kept")
+    with wave.open(tada, "wb") as long_sound:
+        long_sound.setnchannels(1)
+        long_sound.setsampwidth(2)
+        long_sound.setframerate(8000)
+        long_sound.writeframes(b"\0\0" * 8000 * 60)
+    try:
+        write_settings(folder, silent.port, more="ResponseTimeout=120\n")
+        submit = game.fill(game.open_entry_form())
+        submit()
+        time.sleep(1.5)
+        s.app.send_signal(signal.SIGTERM)
+        time.sleep(1)
+        if s.app.poll() is not None:
+            raise Failure("the closing sound did not hold the close up")
+        started = time.time()
+        s.app.send_signal(signal.SIGTERM)
+        status = s.wait_exit(timeout=5)
+        print(f"second SIGTERM: the program ended after {time.time() - started:.2f} s "
+              f"(status {status})")
+        if status != -signal.SIGTERM:
+            raise Failure(f"the second SIGTERM: status {status}")
+    finally:
+        os.remove(tada)
+        shutil.move(tada + ".kept", tada)
+
+
 def installed(s, edition, program, server):
     """cmake --install into a scratch prefix; the program folder is read-only."""
     prefix = os.path.join(s.tmp, "prefix")
@@ -277,6 +311,7 @@ def run(s, edition, built_program):
         retry_after_refused_login(s, game, plain)
         quit_during_upload(s, game, silent, "ctrl+x")
         quit_during_upload(s, game, silent, "SIGTERM")
+        second_sigterm(s, game, silent)
         os.remove(os.path.join(plain.home, plain.records()[0]))
         os.remove(record_path(s))
         installed(s, edition, built_program, plain)
