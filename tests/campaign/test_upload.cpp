@@ -332,20 +332,42 @@ private slots:
         verifyFormUsable();
     }
 
-    // Unloading the form (as the program's close does) ends the wait for a
-    // server that stays silent, without a message and long before its time-out.
+    // Unloading the form (as the program's close does) ends the wait at once,
+    // without a message: for a server that stays silent, and for a slow one
+    // that has the file and takes its time over the goodbye. The figure printed
+    // is how long the form's end then waits for the connection to go.
+    void unloadingTheFormEndsTheWait_data() {
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<int>("unloadAt");
+        QTest::addColumn<QList<int>>("seen");
+        QTest::addColumn<bool>("stored");
+        QTest::newRow("silent server")
+            << "stall" << int(Transfer::Connected) << QList<int>({1, 2, 3, 4}) << false;
+        QTest::newRow("slow server, file stored")
+            << "slow" << int(Transfer::Disconnecting) << QList<int>({1, 2, 3, 4, 5, 6, 7, 8, 12, 9})
+            << true;
+    }
     void unloadingTheFormEndsTheWait() {
-        QVERIFY(startServer({.mode = QStringLiteral("stall"), .password = kPassword}));
+        QFETCH(QString, mode);
+        QFETCH(int, unloadAt);
+        QFETCH(QList<int>, seen);
+        QFETCH(bool, stored);
+        QVERIFY(startServer({.mode = mode, .password = kPassword, .delay = 0.4}));
         writeSettings(QStringLiteral("127.0.0.1"), server->port(), kPassword,
                       QStringLiteral("ResponseTimeout=120\n"));
-        connect(&form().transfer(), &Transfer::StateChanged, this, [this](int s) {
-            if (s == Transfer::Connected)
+        connect(&form().transfer(), &Transfer::StateChanged, this, [this, unloadAt](int s) {
+            if (s == unloadAt)
                 QTimer::singleShot(0, this, [this] { forms->unloadEntryForm(); });
         });
         submit();
         QVERIFY(!forms->entryForm());
-        QCOMPARE(states, QList<int>({1, 2, 3, 4}));
+        QCOMPARE(states, seen);
         QVERIFY(fake->messageBox.shown.isEmpty());
+        QElapsedTimer gone;
+        gone.start();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        qInfo("the unloaded form's connection went in %lld ms", qlonglong(gone.elapsed()));
+        QCOMPARE(server->files().isEmpty(), !stored);
     }
 
 private:
