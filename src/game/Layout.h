@@ -73,10 +73,31 @@ struct AspectHints {
     QSize minSize;
     QSize minAspect; // width : height
     QSize maxAspect;
+    bool operator==(const AspectHints&) const = default;
 };
 AspectHints frameAspectHints(int n);
+// The hints in the window system's pixels at a device pixel ratio (a scale
+// factor): sizes scaled, the ratio of width to height left as it is. The
+// smallest size rounds down, so the window system never refuses a frame
+// that the rule sets.
+AspectHints inDevicePixels(const AspectHints& hints, double ratio);
 
 // Top-left corner that centres an outer size on an area; halves round down.
 QPoint centredTopLeft(QSize outer, const QRect& area);
+
+// The top-left corner of `outer` moved into `area` as far as it fits there;
+// when it is larger than the area, its top and left edges stay visible.
+QPoint keptInside(const QRect& outer, const QRect& area);
+
+// Where a window opens: its own size, reduced in each extent where it would
+// not fit into `area` with the window manager's `decoration`, and the top-left
+// corner of its outer frame, centred on `over` and kept inside `area`. A size
+// that fits is left as it is. An empty area (no screen known) limits nothing.
+struct Placement {
+    QSize size;
+    QPoint topLeft;
+    bool operator==(const Placement&) const = default;
+};
+Placement placeWindow(QSize size, QSize decoration, const QRect& over, const QRect& area);
 
 } // namespace tintwork::layout

@@ -64,8 +64,7 @@ HelpWindow::HelpWindow(Forms& forms)
     layout->addWidget(splitter);
     resize(680, 460);
     // Over the game rather than wherever the window system starts new windows.
-    if (const QWidget* frame = parentWidget())
-        centreWindow(*this, frame->frameGeometry());
+    centreOnOwner(*this);
 
     connect(topics_, &QListWidget::currentRowChanged, this, &HelpWindow::showTopic);
 }

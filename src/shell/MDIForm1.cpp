@@ -172,12 +172,7 @@ QSizeF MDIForm1::room() const {
 // as it fits there. Placing it also when it fits: after a resize by the
 // program, the window manager may shift the frame by its title bar.
 void MDIForm1::keepOnScreen(QPoint corner) {
-    const QRect area = screenArea(*this);
-    const QRect outer(corner, frameGeometry().size());
-    const QPoint inside(
-        std::max(area.left(), std::min(outer.left(), area.right() + 1 - outer.width())),
-        std::max(area.top(), std::min(outer.top(), area.bottom() + 1 - outer.height())));
-    move(inside);
+    move(layout::keptInside(QRect(corner, frameGeometry().size()), screenArea(*this)));
 }
 
 void MDIForm1::resizeEvent(QResizeEvent* event) {

@@ -11,22 +11,36 @@ namespace tintwork {
 
 namespace {
 
-void centreFrame(QWidget& window, const QRect& area) {
+// A fixed size is fixed anew; any other size goes as far down as the
+// window's smallest size allows.
+void reduceSize(QWidget& window, QSize size) {
+    if (window.minimumSize() == window.maximumSize())
+        window.setFixedSize(size);
+    else
+        window.resize(size);
+}
+
+void centreFrame(QWidget& window, const QRect& over) {
+    const QSize decoration = window.frameGeometry().size() - window.size();
+    const layout::Placement placed =
+        layout::placeWindow(window.size(), decoration, over, screenArea(window));
+    if (placed.size != window.size())
+        reduceSize(window, placed.size);
     // For a window, move() places the outer frame.
-    window.move(layout::centredTopLeft(window.frameGeometry().size(), area));
+    window.move(placed.topLeft);
 }
 
 // Centres its window once more when the window is first exposed, then goes.
 class CentreWhenFramed : public QObject {
 public:
-    CentreWhenFramed(QWidget& window, const QRect& area)
-        : QObject(&window), window_(window), area_(area) {}
+    CentreWhenFramed(QWidget& window, const QRect& over)
+        : QObject(&window), window_(window), over_(over) {}
 
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() == QEvent::Expose && window_.windowHandle() &&
             window_.windowHandle()->isExposed()) {
             watched->removeEventFilter(this);
-            centreFrame(window_, area_);
+            centreFrame(window_, over_);
             deleteLater();
         }
         return false;
@@ -34,7 +48,7 @@ public:
 
 private:
     QWidget& window_;
-    QRect area_;
+    QRect over_;
 };
 
 } // namespace
@@ -51,12 +65,17 @@ QRect screenArea(const QWidget& window) {
     return screen ? screen->availableGeometry() : QRect();
 }
 
-void centreWindow(QWidget& window, const QRect& area) {
-    centreFrame(window, area);
+void centreWindow(QWidget& window, const QRect& over) {
+    centreFrame(window, over);
     if (window.isVisible())
         return;
     window.winId(); // the native window that will be exposed
-    window.windowHandle()->installEventFilter(new CentreWhenFramed(window, area));
+    window.windowHandle()->installEventFilter(new CentreWhenFramed(window, over));
+}
+
+void centreOnOwner(QWidget& window) {
+    const QWidget* owner = window.parentWidget();
+    centreWindow(window, owner ? owner->window()->frameGeometry() : screenArea(window));
 }
 
 } // namespace tintwork

@@ -22,10 +22,11 @@ Display* display() {
 
 } // namespace
 
-void keepAspect(QWidget& window, const layout::AspectHints& hints) {
+void keepAspect(QWidget& window, const layout::AspectHints& logical) {
     Display* dpy = display();
     if (!dpy || !window.testAttribute(Qt::WA_WState_Created))
         return;
+    const layout::AspectHints hints = layout::inDevicePixels(logical, window.devicePixelRatioF());
     const auto id = static_cast<Window>(window.winId());
     XSizeHints size{};
     long supplied = 0;

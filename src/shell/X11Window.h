@@ -12,6 +12,7 @@ namespace tintwork::x11 {
 // the hints Qt wrote there. Qt rewrites the property whenever it sizes the
 // window, so this is called again after such changes; it writes only when the
 // aspect is missing, since a rewrite makes the window manager configure again.
+// `hints` are in the window's own (logical) pixels.
 void keepAspect(QWidget& window, const layout::AspectHints& hints);
 
 // True while a mouse button is held anywhere on the display. While the window

@@ -60,6 +60,7 @@ frmAbout::frmAbout(Forms& forms)
     : QDialog(forms.mainWindowIfLoaded(), fixedDialogFlags()), forms_(forms) {
     buildControls();
     Form_Load();
+    centreOnOwner(*this);
 }
 
 void frmAbout::buildControls() {

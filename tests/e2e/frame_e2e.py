@@ -15,9 +15,6 @@ TITLE = "Tintwork - [Demo]"
 EDITION_KEY = r"HKLM\SOFTWARE\Tintwork\Demo"
 SCREEN = (1280, 1024)
 STEPS = 20
-# The home cell of each tile, 1 to 25 (the number in its tag).
-HOME_CELLS = [5, 25, 4, 3, 17, 21, 11, 22, 16, 2, 8, 13, 6, 15, 12, 7, 10, 18, 24, 14, 9, 1,
-              20, 23, 19]
 
 
 def to_pixels(twips):
@@ -53,21 +50,6 @@ class ConfigureWatch:
                 re.findall(r"ConfigureNotify event.*?width (\d+), height (\d+)", out, re.S)]
 
 
-def settle(s, wid):
-    """The window's geometry once it has stopped changing."""
-    last = s.client_geometry(wid)
-    stable_since = time.time()
-    deadline = time.time() + 15
-    while time.time() - stable_since < 0.8:
-        if time.time() > deadline:
-            raise Failure(f"the frame kept changing: {last}")
-        time.sleep(0.1)
-        now = s.client_geometry(wid)
-        if now != last:
-            last, stable_since = now, time.time()
-    return last
-
-
 def drag(s, wid, grip, target, label):
     """Drags the frame's border from `grip` to `target` in STEPS pointer steps;
     returns the client sizes that the window was configured to, and the final geometry."""
@@ -84,7 +66,7 @@ def drag(s, wid, grip, target, label):
         if i == STEPS // 2:
             s.screenshot(f"{label}-during")
     s.xdotool("mouseup", 1)
-    final = settle(s, wid)
+    final = s.settle(wid)
     s.screenshot(f"{label}-after")
     sizes = watch.stop()
     print(f"{label}: {len(sizes)} configure events in {STEPS} steps, final {final}")
@@ -110,12 +92,6 @@ def check_rule_size(geometry, label):
     _, _, w, h = geometry
     if h != rule_height(w) and w != rule_width(h):
         raise Failure(f"{label}: {w}x{h} is not a size of the resize rule")
-
-
-def check_on_screen(s, wid, label):
-    x, y, w, h = s.outer_geometry(wid)
-    if x < 0 or y < 0 or x + w > SCREEN[0] or y + h > SCREEN[1]:
-        raise Failure(f"{label}: the frame {w}x{h} at {x},{y} is not all on the screen")
 
 
 def check_centred(s, wid, label):
@@ -151,10 +127,10 @@ def test_drags(s, wid):
     # edge: the rule's height for that width is taller than the screen, so the frame
     # ends as the largest frame of the rule that fits, all of it on the screen.
     s.xdotool("windowmove", "--sync", wid, left, top, check=False)
-    x, y, w, h = settle(s, wid)
+    x, y, w, h = s.settle(wid)
     sizes, final = drag(s, wid, (x + w + right - 1, y + h // 2), (SCREEN[0] - 1, y + h // 2),
                         "screen-edge")
-    check_on_screen(s, wid, "drag to the screen's edge")
+    s.check_on_screen(wid, "drag to the screen's edge")
     check_rule_size(final, "drag to the screen's edge")
     _, _, w, h = final
     if rule_height(w + 1) + top + bottom <= SCREEN[1] and w + 1 + left + right <= SCREEN[0]:
@@ -212,7 +188,7 @@ def test(s):
     s.start_window_manager()
     s.start()
     wid = s.wait_window(TITLE)
-    settle(s, wid)
+    s.settle(wid)
     check_centred(s, wid, "at start")
     s.screenshot("started")
 
@@ -248,16 +224,14 @@ def test(s):
 
     # One exchange from the solved picture: the congratulation dialog, centred,
     # with a close button only.
-    for tile, home in enumerate(HOME_CELLS, start=1):
-        # Tiles 3 and 4 are on each other's home cell.
-        s.reg("add", EDITION_KEY, f"Puzzle{tile}", "--data", str({3: 3, 4: 4}.get(tile, home)))
+    harness.one_exchange_from_solved(s, EDITION_KEY)
     s.start()
     wid = s.wait_window(TITLE)
-    settle(s, wid)
+    s.settle(wid)
     s.focus(wid)
     s.keys("3", "Return", "4", "Return")
     checking = s.wait_window("Checking")
-    settle(s, checking)
+    s.settle(checking)
     s.screenshot("congratulation")
     check_fixed_dialog(s, checking, "congratulation dialog")
     check_centred(s, checking, "congratulation dialog")

@@ -27,6 +27,7 @@ class Session:
         self.tmp = tempfile.mkdtemp(prefix=f"tw-e2e-{name}-")
         self.data_home = os.path.join(self.tmp, "data")
         os.makedirs(self.data_home)
+        self.screen_size = tuple(int(v) for v in screen.split("x")[:2])
         self.shots = os.path.join(self.build_dir, "e2e-shots")
         os.makedirs(self.shots, exist_ok=True)
         for old in os.listdir(self.shots):
@@ -173,6 +174,27 @@ class Session:
         left, right, top, bottom = self.frame_extents(wid)
         return x - left, y - top, w + left + right, h + top + bottom
 
+    def settle(self, wid):
+        """The window's geometry once it has stopped changing."""
+        last = self.client_geometry(wid)
+        stable_since = time.time()
+        deadline = time.time() + 15
+        while time.time() - stable_since < 0.8:
+            if time.time() > deadline:
+                raise Failure(f"the window kept changing: {last}")
+            time.sleep(0.1)
+            now = self.client_geometry(wid)
+            if now != last:
+                last, stable_since = now, time.time()
+        return last
+
+    def check_on_screen(self, wid, label):
+        """The window with its frame lies all on the screen."""
+        x, y, w, h = self.outer_geometry(wid)
+        width, height = self.screen_size
+        if x < 0 or y < 0 or x + w > width or y + h > height:
+            raise Failure(f"{label}: the window {w}x{h} at {x},{y} is not all on the screen")
+
     def geometry(self, wid):
         out = self.xdotool("getwindowgeometry", "--shell", wid)
         values = dict(line.split("=", 1) for line in out.splitlines())
@@ -254,6 +276,18 @@ class Session:
 
 
 BOARD_GREEN = (0, 128, 0)
+# The home cell of each tile, 1 to 25 (the number in its tag).
+HOME_CELLS = [5, 25, 4, 3, 17, 21, 11, 22, 16, 2, 8, 13, 6, 15, 12, 7, 10, 18, 24, 14, 9, 1,
+              20, 23, 19]
+
+
+def one_exchange_from_solved(session, key):
+    """Stores an arrangement with every tile home but 3 and 4, which are on each
+    other's home cell: typing 3 Enter 4 Enter completes the picture."""
+    for tile, home in enumerate(HOME_CELLS, start=1):
+        cell = {3: HOME_CELLS[3], 4: HOME_CELLS[2]}.get(tile, home)
+        if session.reg("add", key, f"Puzzle{tile}", "--data", str(cell)).returncode != 0:
+            raise Failure(f"could not set Puzzle{tile}")
 
 
 def board_origin(session, wid):

@@ -169,6 +169,40 @@ private slots:
         }
     }
 
+    // At a scale factor the window manager sees device pixels: at a whole
+    // factor the hints in them admit every size of the rule. (At a fractional
+    // one, rounding may put the smallest frame a device pixel off the range.)
+    void aspectHintsAtAScaleFactor_data() {
+        QTest::addColumn<double>("ratio");
+        QTest::addColumn<QSize>("base");
+        QTest::addColumn<QSize>("minSize");
+        QTest::addColumn<bool>("whole");
+        QTest::newRow("1") << 1.0 << QSize(40, 100) << QSize(305, 300) << true;
+        QTest::newRow("1.5") << 1.5 << QSize(60, 150) << QSize(457, 450) << false;
+        QTest::newRow("2") << 2.0 << QSize(80, 200) << QSize(610, 600) << true;
+        QTest::newRow("3") << 3.0 << QSize(120, 300) << QSize(915, 900) << true;
+    }
+    void aspectHintsAtAScaleFactor() {
+        QFETCH(double, ratio);
+        QFETCH(QSize, base);
+        QFETCH(QSize, minSize);
+        QFETCH(bool, whole);
+        const AspectHints logical = frameAspectHints(5);
+        const AspectHints hints = inDevicePixels(logical, ratio);
+        QCOMPARE(hints, (AspectHints{base, minSize, logical.minAspect, logical.maxAspect}));
+        if (!whole)
+            return;
+        for (int pixels = 305; pixels <= 2000; ++pixels) {
+            const ResizeOutcome r = resizeFrame(WindowState::Normal, toTwips(pixels), 4500, 4575,
+                                                4500, 0, {795, 600}, 5);
+            const qint64 w = std::lround(toPixels(r.frameWidth) * ratio) - hints.base.width();
+            const qint64 h = std::lround(toPixels(r.frameHeight) * ratio) - hints.base.height();
+            QVERIFY2(w * hints.minAspect.height() >= h * hints.minAspect.width() &&
+                         w * hints.maxAspect.height() <= h * hints.maxAspect.width(),
+                     qPrintable(QString::number(pixels)));
+        }
+    }
+
     void centring_data() {
         QTest::addColumn<QSize>("outer");
         QTest::addColumn<QRect>("area");
@@ -186,6 +220,50 @@ private slots:
         QFETCH(QRect, area);
         QFETCH(QPoint, topLeft);
         QCOMPARE(centredTopLeft(outer, area), topLeft);
+    }
+
+    void placement_data() {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<QSize>("decoration");
+        QTest::addColumn<QRect>("over");
+        QTest::addColumn<QRect>("area");
+        QTest::addColumn<QSize>("placedSize");
+        QTest::addColumn<QPoint>("topLeft");
+        const QRect screen(0, 0, 640, 512); // 1280 x 1024 at a scale factor of 2
+        QTest::newRow("fits: kept, centred") << QSize(300, 200) << QSize(2, 12) << screen << screen
+                                             << QSize(300, 200) << QPoint(169, 150);
+        QTest::newRow("wider than the screen: reduced, inside")
+            << QSize(680, 460) << QSize(10, 30) << QRect(167, 106, 305, 300) << screen
+            << QSize(630, 460) << QPoint(0, 11);
+        QTest::newRow("larger both ways: the room exactly")
+            << QSize(800, 600) << QSize(10, 30) << screen << screen << QSize(630, 482)
+            << QPoint(0, 0);
+        QTest::newRow("centred over a window by the corner: moved inside")
+            << QSize(200, 100) << QSize(0, 0) << QRect(550, 450, 100, 60) << screen
+            << QSize(200, 100) << QPoint(440, 412);
+        QTest::newRow("over a window past the top left: moved inside")
+            << QSize(200, 100) << QSize(4, 20) << QRect(-300, -200, 100, 60) << screen
+            << QSize(200, 100) << QPoint(0, 0);
+        QTest::newRow("area below a panel")
+            << QSize(300, 1000) << QSize(0, 20) << QRect(0, 30, 1280, 994)
+            << QRect(0, 30, 1280, 994) << QSize(300, 974) << QPoint(490, 30);
+        QTest::newRow("room smaller than the decoration: one pixel")
+            << QSize(300, 200) << QSize(20, 40) << QRect(0, 0, 10, 30) << QRect(0, 0, 10, 30)
+            << QSize(1, 1) << QPoint(0, 0);
+        QTest::newRow("no screen known: kept, centred")
+            << QSize(680, 460) << QSize(10, 30) << QRect(0, 0, 640, 512) << QRect()
+            << QSize(680, 460) << QPoint(-25, 11);
+    }
+    void placement() {
+        QFETCH(QSize, size);
+        QFETCH(QSize, decoration);
+        QFETCH(QRect, over);
+        QFETCH(QRect, area);
+        QFETCH(QSize, placedSize);
+        QFETCH(QPoint, topLeft);
+        const Placement placed = placeWindow(size, decoration, over, area);
+        QCOMPARE(placed.size, placedSize);
+        QCOMPARE(placed.topLeft, topLeft);
     }
 };
 
