@@ -204,6 +204,18 @@ class Session:
         self.xdotool("windowactivate", "--sync", wid, check=False)
         self.xdotool("windowfocus", "--sync", wid, check=False)
 
+    def open_by_keys(self, wid, title, *keys):
+        """Presses the keys in window `wid`; returns the window titled `title` they open."""
+        self.focus(wid)
+        self.keys(*keys)
+        return self.wait_window(title)
+
+    def close_with_escape(self, wid, title, what):
+        self.focus(wid)
+        self.keys("Escape")
+        if not self.window_gone(title):
+            raise Failure(f"Esc did not close the {what}")
+
     def keys(self, *keys, delay=40):
         for k in keys:
             self.xdotool("key", "--delay", delay, k)

@@ -67,23 +67,15 @@ def shell_windows(s):
     if (w, h) != (610, 600):
         raise Failure(f"the main window is {w}x{h}, not 610x600")
 
-    s.focus(wid)
-    s.keys("alt+g", "a")
-    about = s.wait_window("About Tintwork")
+    about = s.open_by_keys(wid, "About Tintwork", "alt+g", "a")
     check_window(s, about, "about")
-    s.focus(about)
-    s.keys("Escape")
-    if not s.window_gone("About Tintwork"):
-        raise Failure("Esc did not close the about box")
+    s.close_with_escape(about, "About Tintwork", "about box")
 
-    s.focus(wid)
-    s.keys("F1")
-    width, _ = check_window(s, s.wait_window(HELP), "help")
+    help_window = s.open_by_keys(wid, HELP, "F1")
+    width, _ = check_window(s, help_window, "help")
     if width < s.screen_size[0] - 40:
         raise Failure(f"the help window was reduced to {width} px, more than the screen asks")
-    s.keys("Escape")
-    if not s.window_gone(HELP):
-        raise Failure("Esc did not close the help window")
+    s.close_with_escape(help_window, HELP, "help window")
     s.exit_with_ctrl_x(wid)
 
 

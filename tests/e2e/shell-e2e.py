@@ -78,19 +78,12 @@ def splash_and_windows(s):
     time.sleep(0.3)
     s.screenshot("main")
 
-    s.focus(wid)
-    s.keys("alt+g", "a")
-    about = s.wait_window("About Tintwork")
+    about = s.open_by_keys(wid, "About Tintwork", "alt+g", "a")
     time.sleep(0.2)
     s.screenshot("about")
-    s.focus(about)
-    s.keys("Escape")
-    if not s.window_gone("About Tintwork"):
-        raise Failure("Esc did not close the about box")
+    s.close_with_escape(about, "About Tintwork", "about box")
 
-    s.focus(wid)
-    s.keys("F1")
-    s.wait_window("Tintwork Help Topics")
+    s.open_by_keys(wid, "Tintwork Help Topics", "F1")
     time.sleep(0.2)
     s.screenshot("help")
 
