@@ -1,10 +1,16 @@
-// Start-up time and memory of the real program under Xvfb: from exec to the main
-// window being mapped, less the length of the two splash sounds (replaced here by
-// silent files of known length), and the program's resident memory at that moment.
+// Start-up against a bare Qt 6 MDI program of the same shape (bare_mdi), both under
+// one Xvfb, interleaved run by run, each run as a new player (an empty data folder):
+//   - exec to the first window mapped (the game's splash),
+//   - exec to the main window mapped, the game's less the length of its two splash
+//     sounds (short clips in a copy of the program's folder, so the sound path runs
+//     on SDL's disk driver, which plays in real time),
+//   - resident memory when the main window is mapped,
+//   - processor time while idle afterwards.
+// Prints each run, then the medians and the game's ratios to the bare program.
 //
-// Usage: bench_startup [runs] [--without-sounds]
-// The tintwork program is looked for beside this one. --without-sounds leaves the
-// splash's wave files out, which shows what the sounds' playback itself costs.
+// Usage: bench_startup [runs] [--idle-seconds S] [--without-sounds]
+// runs defaults to 5, S to 30. --without-sounds leaves the splash's wave files out,
+// which shows what the sounds' playback itself costs.
 
 #include <QCoreApplication>
 #include <QDir>
@@ -18,6 +24,8 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <optional>
@@ -26,8 +34,8 @@
 namespace {
 
 constexpr int kRate = 22050;
-constexpr double kSoundSeconds = 0.25; // each splash sound
-const QByteArray kMainTitlePrefix = "Tintwork - [";
+constexpr double kSoundSeconds = 0.02; // each splash sound
+constexpr int kSettleMs = 2000;        // after the main window, before idling is timed
 
 QByteArray silentWave(double seconds) {
     const quint32 dataBytes = quint32(seconds * kRate) * 2;
@@ -57,19 +65,22 @@ bool writeFile(const QString& path, const QByteArray& bytes) {
     return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
 }
 
-// The program's folder as installed: the game and its resources side by side,
-// with silent splash sounds.
+// The program's folder as installed: the game, its modules and its resources side
+// by side, with short splash sounds.
 bool makeProgramDir(const QString& buildDir, const QString& dir, bool withSounds) {
-    const QStringList resources = QDir(buildDir).entryList(
-        {QStringLiteral("*.wav"), QStringLiteral("*.HLP"), QStringLiteral("*.ini")}, QDir::Files);
-    for (const QString& name : resources)
-        QFile::copy(buildDir + u'/' + name, dir + u'/' + name);
+    const QStringList files = QDir(buildDir).entryList(
+        {QStringLiteral("*.wav"), QStringLiteral("*.HLP"), QStringLiteral("*.ini"),
+         QStringLiteral("*tintwork-*.so"), QStringLiteral("tintwork")},
+        QDir::Files);
+    for (const QString& name : files)
+        if (!QFile::copy(buildDir + u'/' + name, dir + u'/' + name))
+            return false;
     for (const char* name : {"Drumroll.wav", "Chimes.wav"}) {
         QFile::remove(dir + u'/' + QLatin1String(name));
         if (withSounds && !writeFile(dir + u'/' + QLatin1String(name), silentWave(kSoundSeconds)))
             return false;
     }
-    return QFile::copy(buildDir + QStringLiteral("/tintwork"), dir + QStringLiteral("/tintwork"));
+    return QFile::exists(dir + QStringLiteral("/tintwork"));
 }
 
 int freeDisplay() {
@@ -90,23 +101,47 @@ qint64 residentKiB(qint64 pid) {
     return -1;
 }
 
-struct Run {
-    double splashMs = -1; // exec to the splash mapped
-    double mainMs = -1;   // exec to the main window mapped
-    qint64 rssKiB = -1;
+// User and system time of a process so far.
+double cpuMs(qint64 pid) {
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray text = stat.readAll();
+    const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
+    if (fields.size() < 13)
+        return -1;
+    return (fields[11].toLongLong() + fields[12].toLongLong()) * 1000.0 / sysconf(_SC_CLK_TCK);
+}
+
+struct Program {
+    const char* label;
+    QString path;
+    QByteArray mainTitlePrefix;
+    double soundsMs; // the sounds it plays before its main window
 };
 
-std::optional<Run> measure(Display* x, const QString& programDir, const QProcessEnvironment& env) {
+struct Run {
+    double firstMs = -1; // exec to the first window mapped
+    double mainMs = -1;  // exec to the main window mapped, less the sounds
+    double rssMB = -1;
+    double idleCpuMs = -1;
+};
+
+std::optional<Run> measure(Display* x, const Program& program, QProcessEnvironment env,
+                           const QString& dataHome, int idleSeconds) {
     XSelectInput(x, DefaultRootWindow(x), SubstructureNotifyMask);
     XSync(x, True);
 
-    QProcess program;
-    program.setProcessEnvironment(env);
-    program.setProgram(programDir + QStringLiteral("/tintwork"));
+    env.insert(QStringLiteral("XDG_DATA_HOME"), dataHome); // a new player each run
+    QProcess process;
+    process.setProcessEnvironment(env);
+    process.setProgram(program.path);
+    process.setStandardOutputFile(QProcess::nullDevice());
+    process.setStandardErrorFile(QProcess::nullDevice());
     QElapsedTimer clock;
     clock.start();
-    program.start();
-    if (!program.waitForStarted(5000))
+    process.start();
+    if (!process.waitForStarted(5000))
         return std::nullopt;
 
     Run run;
@@ -120,27 +155,59 @@ std::optional<Run> measure(Display* x, const QString& programDir, const QProcess
         if (event.type != MapNotify)
             continue;
         const double ms = clock.nsecsElapsed() / 1e6;
+        if (run.firstMs < 0)
+            run.firstMs = ms;
         char* name = nullptr;
         XFetchName(x, event.xmap.window, &name);
         const QByteArray title(name ? name : "");
         if (name)
             XFree(name);
-        if (title.startsWith(kMainTitlePrefix)) {
-            run.mainMs = ms;
-            run.rssKiB = residentKiB(program.processId());
-        } else if (run.splashMs < 0) {
-            run.splashMs = ms;
+        if (title.startsWith(program.mainTitlePrefix)) {
+            run.mainMs = ms - program.soundsMs;
+            run.rssMB = residentKiB(process.processId()) / 1024.0;
         }
     }
     XSelectInput(x, DefaultRootWindow(x), NoEventMask);
-    program.terminate();
-    if (!program.waitForFinished(5000)) {
-        program.kill();
-        program.waitForFinished();
+    if (run.mainMs >= 0 && idleSeconds > 0) {
+        QThread::msleep(kSettleMs);
+        const double before = cpuMs(process.processId());
+        QThread::sleep(idleSeconds);
+        run.idleCpuMs = cpuMs(process.processId()) - before;
+    }
+    process.terminate();
+    if (!process.waitForFinished(5000)) {
+        process.kill();
+        process.waitForFinished();
     }
     if (run.mainMs < 0)
         return std::nullopt;
     return run;
+}
+
+double median(std::vector<double> values) {
+    if (values.empty())
+        return -1;
+    std::sort(values.begin(), values.end());
+    const std::size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+struct Series {
+    std::vector<double> first, main, rss, idle;
+    void add(const Run& r) {
+        first.push_back(r.firstMs);
+        main.push_back(r.mainMs);
+        rss.push_back(r.rssMB);
+        if (r.idleCpuMs >= 0)
+            idle.push_back(r.idleCpuMs);
+    }
+};
+
+void printRow(const char* what, const char* unit, double bare, double game, const char* goal) {
+    const QByteArray ratio =
+        bare > 0 ? QByteArray::number(game / bare, 'f', 2) + "x" : QByteArray("-");
+    std::printf("%-36s %9.1f %-3s %9.1f %-3s %7s   %s\n", what, bare, unit, game, unit,
+                ratio.constData(), goal);
 }
 
 } // namespace
@@ -149,7 +216,9 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     const QStringList args = QCoreApplication::arguments().mid(1);
     const bool withSounds = !args.contains(QStringLiteral("--without-sounds"));
-    const int runs = !args.isEmpty() && args[0].toInt() > 0 ? args[0].toInt() : 7;
+    const int runs = !args.isEmpty() && args[0].toInt() > 0 ? args[0].toInt() : 5;
+    const qsizetype idleOption = args.indexOf(QStringLiteral("--idle-seconds"));
+    const int idleSeconds = idleOption >= 0 ? args.value(idleOption + 1).toInt() : 30;
     const QString buildDir = QCoreApplication::applicationDirPath();
 
     QTemporaryDir work;
@@ -159,13 +228,16 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "cannot set up the program's folder from %s\n", qPrintable(buildDir));
         return 1;
     }
+    const double soundsMs = withSounds ? 2 * kSoundSeconds * 1000 : 0;
+    const Program bare{"bare", buildDir + QStringLiteral("/bare_mdi"), "Bare MDI - [", 0};
+    const Program game{"game", programDir + QStringLiteral("/tintwork"), "Tintwork - [", soundsMs};
 
     const int display = freeDisplay();
     QProcess xvfb;
     xvfb.start(QStringLiteral("Xvfb"),
                {QStringLiteral(":%1").arg(display), QStringLiteral("-screen"), QStringLiteral("0"),
-                QStringLiteral("1280x1024x24"), QStringLiteral("-nolisten"),
-                QStringLiteral("tcp")});
+                QStringLiteral("1280x1024x24"), QStringLiteral("-nolisten"), QStringLiteral("tcp"),
+                QStringLiteral("-noreset")});
     const QByteArray displayName = ":" + QByteArray::number(display);
     Display* x = nullptr;
     for (int i = 0; i < 200 && !x; ++i) {
@@ -180,41 +252,50 @@ int main(int argc, char** argv) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(displayName));
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    env.insert(QStringLiteral("XDG_DATA_HOME"), work.filePath(QStringLiteral("data")));
     env.insert(QStringLiteral("XDG_RUNTIME_DIR"), work.path());
-    // The disk driver plays in real time without a sound server.
     env.insert(QStringLiteral("SDL_AUDIODRIVER"), QStringLiteral("disk"));
     env.insert(QStringLiteral("SDL_DISKAUDIOFILE"), work.filePath(QStringLiteral("audio.raw")));
     env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    env.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
 
-    const double soundsMs = withSounds ? 2 * kSoundSeconds * 1000 : 0;
-    std::printf("start-up under Xvfb, splash sounds %.0f ms in all (%s)\n", soundsMs,
-                withSounds ? "silent files" : "files left out");
-    std::printf("%-5s %12s %14s %16s %10s\n", "run", "splash ms", "main ms", "main - sounds",
-                "RSS MB");
-    std::vector<double> beyond;
-    std::vector<double> rss;
-    for (int i = 0; i < runs; ++i) {
-        const auto run = measure(x, programDir, env);
-        if (!run) {
-            std::printf("%-5d the main window did not appear\n", i + 1);
-            continue;
-        }
-        const char* label = i == 0 ? "(first run: new installation)" : "";
-        std::printf("%-5d %12.1f %14.1f %16.1f %10.1f %s\n", i + 1, run->splashMs, run->mainMs,
-                    run->mainMs - soundsMs, run->rssKiB / 1024.0, label);
-        if (i > 0 || runs == 1) {
-            beyond.push_back(run->mainMs - soundsMs);
-            rss.push_back(run->rssKiB / 1024.0);
+    std::printf("start-up under Xvfb, %d interleaved runs after one warm-up pair, each a new "
+                "player;\nsplash sounds %.0f ms in all (%s), idle time %d s\n",
+                runs, soundsMs, withSounds ? "silent clips" : "files left out", idleSeconds);
+    std::printf("%-4s %-5s %10s %12s %8s %14s\n", "run", "prog", "first ms", "main ms*", "RSS MB",
+                "idle CPU ms");
+    Series series[2];
+    const Program* programs[2] = {&bare, &game};
+    int runNumber = 0;
+    for (int i = 0; i <= runs; ++i) {
+        for (int k = 0; k < 2; ++k) {
+            const int which = (i + k) % 2; // alternate which one goes first
+            const QString dataHome = work.filePath(QStringLiteral("data-%1").arg(++runNumber));
+            // The warm-up pair fills the file cache and is not counted.
+            const auto run = measure(x, *programs[which], env, dataHome, i == 0 ? 0 : idleSeconds);
+            if (!run) {
+                std::printf("%-4d %-5s the main window did not appear\n", i,
+                            programs[which]->label);
+                continue;
+            }
+            std::printf("%-4s %-5s %10.1f %12.1f %8.1f %14.0f\n",
+                        i == 0 ? "warm" : qPrintable(QString::number(i)), programs[which]->label,
+                        run->firstMs, run->mainMs, run->rssMB, run->idleCpuMs);
+            std::fflush(stdout);
+            if (i > 0)
+                series[which].add(*run);
         }
     }
-    if (!beyond.empty()) {
-        std::sort(beyond.begin(), beyond.end());
-        std::sort(rss.begin(), rss.end());
-        std::printf("median of later runs: %.1f ms beyond the sounds (goal < 60), RSS %.1f MB "
-                    "(goal < 50)\n",
-                    beyond[beyond.size() / 2], rss[rss.size() / 2]);
-    }
+    std::printf("* the game's less its sounds' %.0f ms\n\nmedians%30s %13s %7s   goal\n", soundsMs,
+                "bare Qt MDI", "Tintwork", "ratio");
+    const Series& b = series[0];
+    const Series& g = series[1];
+    printRow("exec -> first window mapped", "ms", median(b.first), median(g.first), "<= 1.10x");
+    printRow("exec -> main window mapped (- sounds)", "ms", median(b.main), median(g.main),
+             "<= 1.50x");
+    printRow("resident memory", "MB", median(b.rss), median(g.rss), "<= 1.30x");
+    if (idleSeconds > 0)
+        printRow(qPrintable(QStringLiteral("idle CPU over %1 s").arg(idleSeconds)), "ms",
+                 median(b.idle), median(g.idle), "no more than the bare program's");
     XCloseDisplay(x);
     xvfb.terminate();
     xvfb.waitForFinished(5000);

@@ -96,7 +96,7 @@ SubForm::SubForm(Forms& forms) : QWidget(nullptr, Qt::Window), forms_(forms) {
     createStatusBar();
     arrangeTabOrder();
 
-    connect(&Inet1, &Transfer::StateChanged, this, &SubForm::Inet1_StateChanged);
+    connect(&Inet1, &LazyTransfer::StateChanged, this, &SubForm::Inet1_StateChanged);
     Form_Load();
 
     centreWindow(*this, screenArea(*this));
@@ -304,7 +304,7 @@ void SubForm::UploadEntry() {
         QTimer pace;
         pace.setInterval(kUploadPassMs);
         connect(&pace, &QTimer::timeout, &pass, &QEventLoop::quit);
-        connect(&Inet1, &Transfer::requestFinished, &pass, &QEventLoop::quit);
+        connect(&Inet1, &LazyTransfer::requestFinished, &pass, &QEventLoop::quit);
         pace.start();
         while (alive && Inet1.StillExecuting()) {
             setStatusText(QStringLiteral("Uploading file..."));

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "campaign/EntryRecord.h"
-#include "campaign/Transfer.h"
+#include "campaign/LazyTransfer.h"
 #include "shell/Forms.h"
 
 #include <QWidget>
@@ -37,14 +37,14 @@ public:
 
     // The text of the status bar's one panel.
     QString statusText() const;
-    Transfer& transfer() { return Inet1; }
+    LazyTransfer& transfer() { return Inet1; }
 
 protected:
     bool event(QEvent* event) override;
 
 private:
     Forms& forms_;
-    Transfer Inet1;
+    LazyTransfer Inet1;
 
     QLabel* LblNote = nullptr;
     QLabel* LblWarningMessage = nullptr;

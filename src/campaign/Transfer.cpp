@@ -23,9 +23,6 @@
 
 namespace tintwork {
 
-TransferError::TransferError(const QString& description)
-    : std::runtime_error(description.toStdString()) {}
-
 namespace {
 
 bool hasControlCharacter(const QString& text) {

@@ -16,7 +16,8 @@ namespace tintwork {
 // A request that the transfer refused, with a description for the player.
 class TransferError : public std::runtime_error {
 public:
-    explicit TransferError(const QString& description);
+    explicit TransferError(const QString& description)
+        : std::runtime_error(description.toStdString()) {}
     QString description() const { return QString::fromUtf8(what()); }
 };
 

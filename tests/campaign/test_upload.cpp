@@ -92,7 +92,7 @@ private slots:
         form().findChild<QComboBox*>(QStringLiteral("CmbIncome"))->setCurrentIndex(0);
         text("TxtOccupation")->setText(QStringLiteral("Teacher"));
         states.clear();
-        connect(&form().transfer(), &Transfer::StateChanged, this,
+        connect(&form().transfer(), &LazyTransfer::StateChanged, this,
                 [this](int s) { states.append(s); });
     }
     void cleanup() {
@@ -180,7 +180,7 @@ private slots:
         });
         sampler.start(20);
         bool again = false;
-        connect(&form().transfer(), &Transfer::StateChanged, this, [&](int s) {
+        connect(&form().transfer(), &LazyTransfer::StateChanged, this, [&](int s) {
             if (s == Transfer::Connected && !again) {
                 again = true;
                 QTimer::singleShot(0, this, [this] {
@@ -218,7 +218,7 @@ private slots:
             startServer({.mode = QStringLiteral("slow"), .password = kPassword, .delay = 0.05}));
         writeSettings(QStringLiteral("127.0.0.1"), server->port(), kPassword);
         bool hidden = false;
-        connect(&form().transfer(), &Transfer::StateChanged, this, [&](int s) {
+        connect(&form().transfer(), &LazyTransfer::StateChanged, this, [&](int s) {
             if (s == Transfer::Connected)
                 QTimer::singleShot(0, this, [&] {
                     QTest::mouseClick(form().findChild<QPushButton*>(QStringLiteral("CmdCancel")),
@@ -238,7 +238,7 @@ private slots:
     void closeBoxDuringAnUploadStopsIt() {
         QVERIFY(startServer({.mode = QStringLiteral("slow"), .password = kPassword, .delay = 0.2}));
         writeSettings(QStringLiteral("127.0.0.1"), server->port(), kPassword);
-        connect(&form().transfer(), &Transfer::StateChanged, this, [this](int s) {
+        connect(&form().transfer(), &LazyTransfer::StateChanged, this, [this](int s) {
             if (s == Transfer::Connected)
                 QTimer::singleShot(0, &form(), &QWidget::close);
         });

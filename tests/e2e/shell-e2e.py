@@ -68,6 +68,15 @@ def check_splash_sounds(s):
         raise Failure("Chimes.wav was not played in full after Drumroll.wav")
 
 
+def check_no_upload_code(s):
+    """Until an upload starts, neither the transfer module nor libcurl is loaded."""
+    with open(f"/proc/{s.app.pid}/maps") as maps:
+        loaded = maps.read()
+    for name in ("tintwork-transfer", "libcurl"):
+        if name in loaded:
+            raise Failure(f"{name} is loaded although nothing was uploaded")
+
+
 def splash_and_windows(s):
     s.start()
     splash = wait_splash(s)
@@ -75,6 +84,7 @@ def splash_and_windows(s):
     wid = s.wait_window(MAIN)
     if not unmapped(s, splash):
         raise Failure("the splash screen stayed after the main window came up")
+    check_no_upload_code(s)
     time.sleep(0.3)
     s.screenshot("main")
 

@@ -1,0 +1,40 @@
+#include "campaign/LazyTransfer.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QLibrary>
+
+namespace tintwork {
+
+LazyTransfer::LazyTransfer(QObject* parent, QString modulePath)
+    : QObject(parent), modulePath_(std::move(modulePath)) {}
+
+// The module stays loaded: the backend's code is needed until its destructor has run.
+LazyTransfer::~LazyTransfer() = default;
+
+QString LazyTransfer::defaultModulePath() {
+    return QCoreApplication::applicationDirPath() + u'/' + QLatin1String(kTransferModuleName);
+}
+
+void LazyTransfer::execute(const QString& operation) {
+    if (!backend_)
+        loadModule();
+    const QString refusal = backend_->execute(operation, settingsFile_);
+    if (!refusal.isEmpty())
+        throw TransferError(refusal);
+}
+
+void LazyTransfer::loadModule() {
+    QLibrary module(modulePath_);
+    const auto create =
+        reinterpret_cast<CreateTransferBackend>(module.resolve(kCreateTransferBackend));
+    if (!create)
+        throw TransferError(
+            QStringLiteral("The upload cannot start: its part of the program, \"%1\", cannot be "
+                           "loaded (%2).")
+                .arg(QDir::toNativeSeparators(modulePath_), module.errorString()));
+    backend_.reset(create(
+        {[this](int state) { emit StateChanged(state); }, [this] { emit requestFinished(); }}));
+}
+
+} // namespace tintwork
