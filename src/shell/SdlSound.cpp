@@ -1,10 +1,16 @@
 #include "shell/SdlSound.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <SDL.h>
 #include <algorithm>
 #include <chrono>
-#include <thread>
+#include <condition_variable>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <vector>
 
 namespace tintwork {
 
@@ -21,20 +27,84 @@ Clock::duration secondsToDuration(double seconds) {
 
 } // namespace
 
-SdlSound::SdlSound() {
+// The sound being played. The device's callback takes its samples from here, on
+// SDL's audio thread, and tells when the first and the last of them went out.
+struct SdlSound::Playback {
+    std::mutex mutex;
+    std::condition_variable allHandedOver;
+    std::vector<std::uint8_t> pcm;
+    std::size_t offset = 0;
+    Clock::time_point started; // when its first sample went to the device
+    std::uint8_t silence = 0;
+
+    void replace(std::vector<std::uint8_t> samples) {
+        const std::lock_guard lock(mutex);
+        pcm = std::move(samples);
+        offset = 0;
+        started = {};
+    }
+    bool pending() {
+        const std::lock_guard lock(mutex);
+        return offset < pcm.size();
+    }
+
+    static void SDLCALL fill(void* self, Uint8* stream, int length) {
+        auto* playback = static_cast<Playback*>(self);
+        const std::lock_guard lock(playback->mutex);
+        const std::size_t wanted = static_cast<std::size_t>(length);
+        const std::size_t taken = std::min(wanted, playback->pcm.size() - playback->offset);
+        if (taken > 0) {
+            if (playback->offset == 0)
+                playback->started = Clock::now();
+            std::memcpy(stream, playback->pcm.data() + playback->offset, taken);
+            playback->offset += taken;
+            if (playback->offset == playback->pcm.size())
+                playback->allHandedOver.notify_all();
+        }
+        std::memset(stream + taken, playback->silence, wanted - taken);
+    }
+};
+
+SdlSound::SdlSound() : playback_(std::make_unique<Playback>()) {
     idleClose_.setSingleShot(true);
     idleClose_.callOnTimeout([this] {
-        if (device_ != 0 && SDL_GetQueuedAudioSize(device_) > 0)
+        if (device_ != 0 && playback_->pending())
             closeWhenQuiet(0);
         else
             closeDevice();
     });
+    startUp_ = std::thread([this] { openDevice(); });
 }
 
 SdlSound::~SdlSound() {
+    if (startUp_.joinable())
+        startUp_.join();
     closeDevice();
     if (subsystemUp_)
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+QByteArray SdlSound::sessionBusStandIn(const QByteArray& address, const QString& runtimeDir) {
+    if (!address.isEmpty())
+        return {};
+    // Where the bus library itself looks before it would launch a bus.
+    if (!runtimeDir.isEmpty() &&
+        QFileInfo::exists(QDir(runtimeDir).filePath(QStringLiteral("bus"))))
+        return {};
+    return QByteArrayLiteral("disabled:");
+}
+
+void SdlSound::keepAudioFromLaunchingBus() {
+    const QByteArray standIn = sessionBusStandIn(qgetenv("DBUS_SESSION_BUS_ADDRESS"),
+                                                 qEnvironmentVariable("XDG_RUNTIME_DIR"));
+    if (!standIn.isEmpty())
+        qputenv("DBUS_SESSION_BUS_ADDRESS", standIn);
+}
+
+bool SdlSound::deviceReady() {
+    if (startUp_.joinable())
+        startUp_.join();
+    return openDevice();
 }
 
 bool SdlSound::openDevice() {
@@ -57,6 +127,8 @@ bool SdlSound::openDevice() {
     want.format = AUDIO_S16SYS;
     want.channels = kPreferredChannels;
     want.samples = 512; // about 23 ms: a click on a tile is heard at once
+    want.callback = &Playback::fill;
+    want.userdata = playback_.get();
     SDL_AudioSpec have{};
     const SDL_AudioDeviceID id =
         SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_ANY_CHANGE);
@@ -68,7 +140,7 @@ bool SdlSound::openDevice() {
     format_ = have.format;
     channels_ = have.channels;
     rate_ = have.freq;
-    bufferFrames_ = have.samples;
+    playback_->silence = have.silence;
     return true;
 }
 
@@ -93,17 +165,15 @@ std::vector<std::uint8_t> SdlSound::loadConverted(const QString& wavePath) const
 }
 
 void SdlSound::play(const QString& wavePath, Mode mode) {
-    if (!openDevice())
+    if (!deviceReady())
         return;
-    const std::vector<std::uint8_t> pcm = loadConverted(wavePath);
+    std::vector<std::uint8_t> pcm = loadConverted(wavePath);
     if (pcm.empty())
         return;
-    SDL_ClearQueuedAudio(device_);
-    if (SDL_QueueAudio(device_, pcm.data(), static_cast<Uint32>(pcm.size())) != 0)
-        return;
-    SDL_PauseAudioDevice(device_, 0);
     const int frameBytes = SDL_AUDIO_BITSIZE(format_) / 8 * channels_;
     const double seconds = static_cast<double>(pcm.size()) / frameBytes / rate_;
+    playback_->replace(std::move(pcm));
+    SDL_PauseAudioDevice(device_, 0);
     if (mode == Mode::Sync)
         waitUntilPlayed(seconds);
     closeWhenQuiet(mode == Mode::Sync ? 0 : seconds);
@@ -120,19 +190,20 @@ void SdlSound::closeDevice() {
     device_ = 0;
 }
 
-// Returns when the queue has drained and the sound's own length has passed,
-// plus one device buffer for the last samples handed to the driver. A device
-// that stops taking samples cannot hold the caller for long.
+// Returns once the callback has handed the last sample to the device and the
+// sound's own length has passed since its first sample went out. A device that
+// stops taking samples cannot hold the caller for long.
 void SdlSound::waitUntilPlayed(double seconds) const {
-    const Clock::time_point start = Clock::now();
-    const Clock::duration buffer = secondsToDuration(static_cast<double>(bufferFrames_) / rate_);
-    const Clock::time_point latest =
-        start + secondsToDuration(seconds) + buffer + std::chrono::seconds(2);
-    const auto step = std::chrono::milliseconds(5);
-    while (SDL_GetQueuedAudioSize(device_) > 0 && Clock::now() < latest)
-        std::this_thread::sleep_for(step);
-    const Clock::time_point end =
-        std::min(latest, std::max(Clock::now(), start + secondsToDuration(seconds)) + buffer);
+    const Clock::duration length = secondsToDuration(seconds);
+    const Clock::time_point latest = Clock::now() + length + std::chrono::seconds(2);
+    Playback& playback = *playback_;
+    std::unique_lock lock(playback.mutex);
+    playback.allHandedOver.wait_until(lock, latest,
+                                      [&] { return playback.offset >= playback.pcm.size(); });
+    const Clock::time_point end = playback.started == Clock::time_point{}
+                                      ? Clock::now()
+                                      : std::min(latest, playback.started + length);
+    lock.unlock();
     std::this_thread::sleep_until(end);
 }
 

@@ -2,19 +2,24 @@
 
 #include "shell/Platform.h"
 
+#include <QByteArray>
 #include <QTimer>
 
 #include <cstdint>
-#include <vector>
+#include <memory>
+#include <thread>
 
 namespace tintwork {
 
 // Plays wave files through SDL 2's audio subsystem (no SDL windows, no signal
-// handlers). The default device is opened on the first play and closed again
-// after a few quiet seconds: an open device streams silence on a thread of its
-// own, which would cost an idle game more than its clock does; each file is converted to the
-// device's format and queued, and a new sound replaces the one still playing. A missing or
-// unreadable file, or a device that cannot be opened, is ignored: play() then returns at once.
+// handlers). The subsystem starts, and the default device opens, on a thread of
+// their own as soon as the player is made, so that the program's windows are built
+// meanwhile. The device is closed after a few quiet seconds (an open device streams
+// silence on a thread of its own, which would cost an idle game more than its clock
+// does) and opened again by the next sound. Each file is converted to the device's
+// format and handed to the device's callback; a new sound replaces the one still
+// playing. A missing or unreadable file, or a device that cannot be opened, is
+// ignored: play() then returns at once.
 class SdlSound final : public Sound {
 public:
     SdlSound();
@@ -22,7 +27,7 @@ public:
     SdlSound(const SdlSound&) = delete;
     SdlSound& operator=(const SdlSound&) = delete;
 
-    // Async returns at once; Sync returns when the whole sound has been played.
+    // Async returns at once; Sync returns when the sound's last sample has been played.
     void play(const QString& wavePath, Mode mode) override;
 
     // What is asked of the device (with 16-bit samples, the wave files' own
@@ -30,14 +35,27 @@ public:
     static constexpr int kPreferredRate = 22050;
     static constexpr int kPreferredChannels = 1;
 
+    // SDL's audio start-up connects to the session bus. Where no session bus runs,
+    // the bus library would try to launch one (a fork and a search of PATH for
+    // dbus-launch); this tells it there is none. Call before any thread starts.
+    static void keepAudioFromLaunchingBus();
+    // The session bus address to set for that, given the current one and the
+    // runtime folder where a session bus has its socket; empty: leave it alone.
+    static QByteArray sessionBusStandIn(const QByteArray& address, const QString& runtimeDir);
+
 private:
+    struct Playback; // shared with the device's callback
+
     bool openDevice();
+    bool deviceReady();
     // The file's samples in the device's format; empty when it cannot be read.
     std::vector<std::uint8_t> loadConverted(const QString& wavePath) const;
     void waitUntilPlayed(double seconds) const;
     void closeDevice();
     void closeWhenQuiet(double soundSeconds);
 
+    std::unique_ptr<Playback> playback_;
+    std::thread startUp_;        // opens the device the first time
     bool deviceMissing_ = false; // no second attempt: a missing device must not slow every click
     QTimer idleClose_;
     bool subsystemUp_ = false;
@@ -45,7 +63,6 @@ private:
     std::uint16_t format_ = 0; // the device's SDL_AudioFormat
     int channels_ = 0;
     int rate_ = 0;
-    int bufferFrames_ = 0;
 };
 
 } // namespace tintwork

@@ -35,6 +35,7 @@ bool answeredCommandLine(int argc, char* argv[]) {
 int main(int argc, char* argv[]) {
     if (answeredCommandLine(argc, argv))
         return 0;
+    SdlSound::keepAudioFromLaunchingBus();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QString::fromLatin1(kProductName));
     QApplication::setWindowIcon(programIcon());
@@ -42,7 +43,7 @@ int main(int argc, char* argv[]) {
     // The program ends when the board's close sequence has unloaded the windows.
     QApplication::setQuitOnLastWindowClosed(false);
 
-    SdlSound sound;
+    SdlSound sound; // the audio starts up on its own thread while the splash is built
     QtMessageBox messageBox;
     ProcessLauncher launcher;
     OsSystemNames names;

@@ -160,6 +160,27 @@ private slots:
         QVERIFY(timer.elapsed() < 1000);
     }
 
+    void busIsDeclaredMissingOnlyWhenNoneRuns_data() {
+        QTest::addColumn<QByteArray>("address");
+        QTest::addColumn<bool>("busSocket"); // in the runtime folder
+        QTest::addColumn<QByteArray>("standIn");
+        QTest::newRow("address given")
+            << QByteArray("unix:path=/run/user/1000/bus") << false << QByteArray();
+        QTest::newRow("socket in the runtime folder") << QByteArray() << true << QByteArray();
+        QTest::newRow("no bus") << QByteArray() << false << QByteArray("disabled:");
+    }
+    void busIsDeclaredMissingOnlyWhenNoneRuns() {
+        QFETCH(QByteArray, address);
+        QFETCH(bool, busSocket);
+        QFETCH(QByteArray, standIn);
+        QTemporaryDir runtime;
+        if (busSocket)
+            QVERIFY(QFile(runtime.filePath(QStringLiteral("bus"))).open(QIODevice::WriteOnly));
+        QCOMPARE(SdlSound::sessionBusStandIn(address, runtime.path()), standIn);
+        if (address.isEmpty() && !busSocket)
+            QCOMPARE(SdlSound::sessionBusStandIn(address, QString()), standIn);
+    }
+
     void leavesInterruptAndTerminateToTheProgram() {
         void (*handler)(int) = [](int) {};
         const auto previousInt = std::signal(SIGINT, handler);
