@@ -126,7 +126,9 @@ bool SdlSound::openDevice() {
     want.freq = kPreferredRate;
     want.format = AUDIO_S16SYS;
     want.channels = kPreferredChannels;
-    want.samples = 512; // about 23 ms: a click on a tile is heard at once
+    // About 12 ms: a click on a tile is heard at once, and a sound waits no longer
+    // than that for the device to take its first samples.
+    want.samples = 256;
     want.callback = &Playback::fill;
     want.userdata = playback_.get();
     SDL_AudioSpec have{};
