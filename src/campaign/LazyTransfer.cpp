@@ -1,8 +1,8 @@
 #include "campaign/LazyTransfer.h"
 
-#include <QCoreApplication>
+#include "shell/ProgramModule.h"
+
 #include <QDir>
-#include <QLibrary>
 
 namespace tintwork {
 
@@ -13,7 +13,7 @@ LazyTransfer::LazyTransfer(QObject* parent, QString modulePath)
 LazyTransfer::~LazyTransfer() = default;
 
 QString LazyTransfer::defaultModulePath() {
-    return QCoreApplication::applicationDirPath() + u'/' + QLatin1String(kTransferModuleName);
+    return moduleBesideProgram(kTransferModuleName);
 }
 
 void LazyTransfer::execute(const QString& operation) {
@@ -25,14 +25,14 @@ void LazyTransfer::execute(const QString& operation) {
 }
 
 void LazyTransfer::loadModule() {
-    QLibrary module(modulePath_);
+    QString problem;
     const auto create =
-        reinterpret_cast<CreateTransferBackend>(module.resolve(kCreateTransferBackend));
+        moduleFunction<CreateTransferBackend>(modulePath_, kCreateTransferBackend, &problem);
     if (!create)
         throw TransferError(
             QStringLiteral("The upload cannot start: its part of the program, \"%1\", cannot be "
                            "loaded (%2).")
-                .arg(QDir::toNativeSeparators(modulePath_), module.errorString()));
+                .arg(QDir::toNativeSeparators(modulePath_), problem));
     backend_.reset(create(
         {[this](int state) { emit StateChanged(state); }, [this] { emit requestFinished(); }}));
 }

@@ -1,13 +1,11 @@
 #include "shell/SdlSound.h"
 
-#include <QDir>
+#include <QCoreApplication>
 #include <QFile>
-#include <QFileInfo>
 #include <SDL.h>
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
-#include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <vector>
@@ -66,6 +64,8 @@ struct SdlSound::Playback {
 };
 
 SdlSound::SdlSound() : playback_(std::make_unique<Playback>()) {
+    if (const QCoreApplication* app = QCoreApplication::instance())
+        idleClose_.moveToThread(app->thread());
     idleClose_.setSingleShot(true);
     idleClose_.callOnTimeout([this] {
         if (device_ != 0 && playback_->pending())
@@ -82,23 +82,6 @@ SdlSound::~SdlSound() {
     closeDevice();
     if (subsystemUp_)
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
-}
-
-QByteArray SdlSound::sessionBusStandIn(const QByteArray& address, const QString& runtimeDir) {
-    if (!address.isEmpty())
-        return {};
-    // Where the bus library itself looks before it would launch a bus.
-    if (!runtimeDir.isEmpty() &&
-        QFileInfo::exists(QDir(runtimeDir).filePath(QStringLiteral("bus"))))
-        return {};
-    return QByteArrayLiteral("disabled:");
-}
-
-void SdlSound::keepAudioFromLaunchingBus() {
-    const QByteArray standIn = sessionBusStandIn(qgetenv("DBUS_SESSION_BUS_ADDRESS"),
-                                                 qEnvironmentVariable("XDG_RUNTIME_DIR"));
-    if (!standIn.isEmpty())
-        qputenv("DBUS_SESSION_BUS_ADDRESS", standIn);
 }
 
 bool SdlSound::deviceReady() {

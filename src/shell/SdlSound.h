@@ -2,7 +2,6 @@
 
 #include "shell/Platform.h"
 
-#include <QByteArray>
 #include <QTimer>
 
 #include <cstdint>
@@ -16,10 +15,11 @@ namespace tintwork {
 // their own as soon as the player is made, so that the program's windows are built
 // meanwhile. The device is closed after a few quiet seconds (an open device streams
 // silence on a thread of its own, which would cost an idle game more than its clock
-// does) and opened again by the next sound. Each file is converted to the device's
-// format and handed to the device's callback; a new sound replaces the one still
-// playing. A missing or unreadable file, or a device that cannot be opened, is
-// ignored: play() then returns at once.
+// does) and opened again by the next sound. It may be made on any thread; its
+// timer works on the program's main thread, where it is used. Each file is converted to the
+// device's format and handed to the device's callback; a new sound replaces the one still playing.
+// A missing or unreadable file, or a device that cannot be opened, is ignored: play() then returns
+// at once.
 class SdlSound final : public Sound {
 public:
     SdlSound();
@@ -34,14 +34,6 @@ public:
     // format); a device may settle on another, and sounds are converted to it.
     static constexpr int kPreferredRate = 22050;
     static constexpr int kPreferredChannels = 1;
-
-    // SDL's audio start-up connects to the session bus. Where no session bus runs,
-    // the bus library would try to launch one (a fork and a search of PATH for
-    // dbus-launch); this tells it there is none. Call before any thread starts.
-    static void keepAudioFromLaunchingBus();
-    // The session bus address to set for that, given the current one and the
-    // runtime folder where a session bus has its socket; empty: leave it alone.
-    static QByteArray sessionBusStandIn(const QByteArray& address, const QString& runtimeDir);
 
 private:
     struct Playback; // shared with the device's callback

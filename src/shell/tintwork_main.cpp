@@ -5,10 +5,11 @@
 #include "shell/Artwork.h"
 #include "shell/CommandLine.h"
 #include "shell/Forms.h"
+#include "shell/LazySound.h"
 #include "shell/MDIForm1.h"
 #include "shell/PlatformServices.h"
+#include "shell/ProgramModule.h"
 #include "shell/QuitSignals.h"
-#include "shell/SdlSound.h"
 
 #include <QApplication>
 #include <cstdio>
@@ -35,7 +36,7 @@ bool answeredCommandLine(int argc, char* argv[]) {
 int main(int argc, char* argv[]) {
     if (answeredCommandLine(argc, argv))
         return 0;
-    SdlSound::keepAudioFromLaunchingBus();
+    LazySound::keepAudioFromLaunchingBus();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QString::fromLatin1(kProductName));
     QApplication::setWindowIcon(programIcon());
@@ -43,7 +44,8 @@ int main(int argc, char* argv[]) {
     // The program ends when the board's close sequence has unloaded the windows.
     QApplication::setQuitOnLastWindowClosed(false);
 
-    SdlSound sound; // the audio starts up on its own thread while the splash is built
+    // The audio starts up on its own thread while the splash is built.
+    LazySound sound(moduleBesideProgram(kSoundModuleName));
     QtMessageBox messageBox;
     ProcessLauncher launcher;
     OsSystemNames names;

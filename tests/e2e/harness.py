@@ -13,8 +13,9 @@ import sys
 import tempfile
 import time
 
-# The transfer's libcurl part, beside the game; the first upload loads it.
-MODULE = "libtintwork-transfer.so"
+# The game's own libraries beside it: the transfer's libcurl part, which the first
+# upload loads, and the SDL player.
+MODULES = ("libtintwork-transfer.so", "libtintwork-sound.so")
 
 
 class Failure(Exception):
@@ -114,7 +115,7 @@ class Session:
         folder = os.path.join(self.tmp, "program")
         os.makedirs(folder)
         for name in os.listdir(self.build_dir):
-            if name.endswith((".wav", ".HLP", ".ini", ".png", MODULE)) and name not in leave_out:
+            if name.endswith((".wav", ".HLP", ".ini", ".png") + MODULES) and name not in leave_out:
                 shutil.copy2(os.path.join(self.build_dir, name), folder)
         shutil.copy2(os.path.join(self.build_dir, program), os.path.join(folder, "tintwork"))
         return os.path.join(folder, "tintwork")

@@ -1,6 +1,7 @@
 // SdlSound against SDL's disk driver, which writes every sample it plays to a
 // file (silence included) at the pace of a real device.
 
+#include "shell/LazySound.h"
 #include "shell/SdlSound.h"
 
 #include <QElapsedTimer>
@@ -160,6 +161,30 @@ private slots:
         QVERIFY(timer.elapsed() < 1000);
     }
 
+    // The program's player: the module's SDL player, made on a thread of its own.
+    void moduleSoundPlaysWhole() {
+        const QString wave = writeWave("short.wav", 3000, 0.2);
+        {
+            LazySound sound(qEnvironmentVariable("TW_BUILD_DIR") + "/tintwork-sound");
+            sound.play(wave, Sound::Mode::Sync);
+        }
+        QCOMPARE(rendered().count(3000), kRate / 5);
+    }
+
+    void withoutTheModuleSoundsAreSkipped() {
+        const QString wave = writeWave("long.wav", 3000, 3.0);
+        QElapsedTimer timer;
+        timer.start();
+        {
+            LazySound sound(path("no-such-module"));
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^No sound: "));
+            sound.play(wave, Sound::Mode::Sync);
+            sound.play(wave, Sound::Mode::Sync);
+        }
+        QVERIFY(timer.elapsed() < 1000);
+        QVERIFY(rendered().isEmpty());
+    }
+
     void busIsDeclaredMissingOnlyWhenNoneRuns_data() {
         QTest::addColumn<QByteArray>("address");
         QTest::addColumn<bool>("busSocket"); // in the runtime folder
@@ -176,9 +201,9 @@ private slots:
         QTemporaryDir runtime;
         if (busSocket)
             QVERIFY(QFile(runtime.filePath(QStringLiteral("bus"))).open(QIODevice::WriteOnly));
-        QCOMPARE(SdlSound::sessionBusStandIn(address, runtime.path()), standIn);
+        QCOMPARE(LazySound::sessionBusStandIn(address, runtime.path()), standIn);
         if (address.isEmpty() && !busSocket)
-            QCOMPARE(SdlSound::sessionBusStandIn(address, QString()), standIn);
+            QCOMPARE(LazySound::sessionBusStandIn(address, QString()), standIn);
     }
 
     void leavesInterruptAndTerminateToTheProgram() {
