@@ -87,7 +87,15 @@ def splash_and_windows(s):
     check_no_upload_code(s)
     time.sleep(0.3)
     s.screenshot("main")
+    # Closed at once: the player closes an idle device after a few quiet seconds,
+    # and SDL's disk driver starts its file anew when the device opens again.
+    s.exit_with_ctrl_x(wid)
+    check_splash_sounds(s)
 
+
+def about_and_help(s):
+    s.start()
+    wid = s.wait_window(MAIN)
     about = s.open_by_keys(wid, "About Tintwork", "alt+g", "a")
     time.sleep(0.2)
     s.screenshot("about")
@@ -96,9 +104,7 @@ def splash_and_windows(s):
     s.open_by_keys(wid, "Tintwork Help Topics", "F1")
     time.sleep(0.2)
     s.screenshot("help")
-
     s.exit_with_ctrl_x(wid)
-    check_splash_sounds(s)
 
 
 def without_splash_sounds(s):
@@ -111,6 +117,7 @@ def without_splash_sounds(s):
 
 def test(s):
     splash_and_windows(s)
+    about_and_help(s)
     without_splash_sounds(s)
 
 
