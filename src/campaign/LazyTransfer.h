@@ -26,6 +26,11 @@ public:
     void setSettingsFile(const QString& iniPath) { settingsFile_ = iniPath; }
     // As Transfer::execute; also throws TransferError when the module cannot be loaded.
     void execute(const QString& operation);
+    // As Transfer::abandon; nothing to give up before the module is loaded.
+    void abandon() {
+        if (backend_)
+            backend_->abandon();
+    }
     bool StillExecuting() const { return backend_ && backend_->stillExecuting(); }
     QString ResponseInfo() const { return backend_ ? backend_->responseInfo() : QString(); }
     bool moduleLoaded() const { return backend_ != nullptr; }

@@ -20,6 +20,7 @@ public:
     // Starts a request as Transfer::execute does; returns why it cannot start, or
     // empty text once it has started.
     virtual QString execute(const QString& operation, const QString& settingsFile) = 0;
+    virtual void abandon() = 0;
     virtual bool stillExecuting() const = 0;
     virtual QString responseInfo() const = 0;
 };

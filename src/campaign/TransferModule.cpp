@@ -25,6 +25,7 @@ public:
         }
         return QString();
     }
+    void abandon() override { transfer_.abandon(); }
     bool stillExecuting() const override { return transfer_.StillExecuting(); }
     QString responseInfo() const override { return transfer_.ResponseInfo(); }
 

@@ -355,7 +355,7 @@ private slots:
         QVERIFY(startServer({.mode = mode, .password = kPassword, .delay = 0.4}));
         writeSettings(QStringLiteral("127.0.0.1"), server->port(), kPassword,
                       QStringLiteral("ResponseTimeout=120\n"));
-        connect(&form().transfer(), &Transfer::StateChanged, this, [this, unloadAt](int s) {
+        connect(&form().transfer(), &LazyTransfer::StateChanged, this, [this, unloadAt](int s) {
             if (s == unloadAt)
                 QTimer::singleShot(0, this, [this] { forms->unloadEntryForm(); });
         });
