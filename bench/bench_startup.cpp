@@ -285,8 +285,8 @@ int main(int argc, char** argv) {
                 series[which].add(*run);
         }
     }
-    std::printf("* the game's less its sounds' %.0f ms\n\nmedians%30s %13s %7s   goal\n", soundsMs,
-                "bare Qt MDI", "Tintwork", "ratio");
+    std::printf("* the game's less its sounds' %.0f ms\n\n%-36s %13s %13s %7s   goal\n", soundsMs,
+                "medians", "bare Qt MDI", "Tintwork", "ratio");
     const Series& b = series[0];
     const Series& g = series[1];
     printRow("exec -> first window mapped", "ms", median(b.first), median(g.first), "<= 1.10x");
