@@ -1,7 +1,7 @@
 #include "campaign/FrmCongratuation.h"
 
-#include "game/Layout.h"
-#include "shell/WindowPlacement.h"
+#include "app/ScreenUnits.h"
+#include "app/WindowPlacement.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -33,7 +33,7 @@ QString FrmCongratuation::messageFor(const QString& editionName) {
     return message;
 }
 
-FrmCongratuation::FrmCongratuation(Forms& forms)
+FrmCongratuation::FrmCongratuation(WindowRegistry& forms)
     : QDialog(nullptr, fixedDialogFlags()), forms_(forms) {
     using layout::toPixels;
     setAttribute(Qt::WA_DeleteOnClose);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/Forms.h"
+#include "app/WindowRegistry.h"
 
 #include <QDialog>
 
@@ -16,7 +16,7 @@ class FrmCongratuation : public QDialog {
     Q_OBJECT
 public:
     // Loads the dialog: builds the message, sets the buttons, shows it (modeless).
-    explicit FrmCongratuation(Forms& forms);
+    explicit FrmCongratuation(WindowRegistry& forms);
 
     static QString messageFor(const QString& editionName);
     static QString developerAddress() { return QStringLiteral("support@tintwork.example"); }
@@ -33,7 +33,7 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    Forms& forms_;
+    WindowRegistry& forms_;
     void Form_Activate();
 };
 

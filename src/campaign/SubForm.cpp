@@ -1,7 +1,7 @@
 #include "campaign/SubForm.h"
 
+#include "app/WindowPlacement.h"
 #include "settings/Startup.h"
-#include "shell/WindowPlacement.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -76,7 +76,7 @@ constexpr int kUploadPassMs = 250;
 
 } // namespace
 
-SubForm::SubForm(Forms& forms) : QWidget(nullptr, Qt::Window), forms_(forms) {
+SubForm::SubForm(WindowRegistry& forms) : QWidget(nullptr, Qt::Window), forms_(forms) {
     setObjectName(QStringLiteral("SubForm"));
     setWindowTitle(QStringLiteral("Entry Form"));
     setWindowFlags(fixedDialogFlags(Qt::Window));

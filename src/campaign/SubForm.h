@@ -1,8 +1,8 @@
 #pragma once
 
+#include "app/WindowRegistry.h"
 #include "campaign/EntryRecord.h"
 #include "campaign/LazyTransfer.h"
-#include "shell/Forms.h"
 
 #include <QWidget>
 
@@ -23,7 +23,7 @@ namespace tintwork {
 class SubForm : public QWidget {
     Q_OBJECT
 public:
-    explicit SubForm(Forms& forms);
+    explicit SubForm(WindowRegistry& forms);
     ~SubForm() override;
 
     // Enables Submit exactly when none of the six entries is blank.
@@ -43,7 +43,7 @@ protected:
     bool event(QEvent* event) override;
 
 private:
-    Forms& forms_;
+    WindowRegistry& forms_;
     LazyTransfer Inet1;
 
     QLabel* LblNote = nullptr;

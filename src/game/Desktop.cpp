@@ -3,7 +3,6 @@
 #include "game/Layout.h"
 #include "game/TileView.h"
 #include "settings/Startup.h"
-#include "shell/MDIForm1.h"
 
 #include <QAction>
 #include <QElapsedTimer>
@@ -21,8 +20,8 @@ const QColor kBoardGreen(0, 128, 0);
 
 } // namespace
 
-Desktop::Desktop(Forms& forms, MDIForm1& frame)
-    : forms_(forms), frame_(frame), board_(forms.state), play_(board_, *forms.state.settings),
+Desktop::Desktop(WindowRegistry& forms)
+    : forms_(forms), board_(forms.state), play_(board_, *forms.state.settings),
       clock_(forms.state) {
     setAutoFillBackground(true);
     QPalette pal = palette();
@@ -169,7 +168,7 @@ void Desktop::Timer1_Timer() {
 
 void Desktop::UpdateStatusBar() {
     board_.recountCorrect();
-    frame_.setStatusPanels(statusTexts(forms_.state));
+    emit statusTextsChanged(statusTexts(forms_.state));
 }
 
 void Desktop::mnuComplete_Click() {

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "app/WindowRegistry.h"
 #include "game/Board.h"
 #include "game/GameClock.h"
-#include "shell/Forms.h"
 
 #include <QTimer>
 #include <QWidget>
@@ -13,7 +13,6 @@ class QMenu;
 
 namespace tintwork {
 
-class MDIForm1;
 class TileView;
 
 // The board window: the 25 tiles on dark green, the one-second clock and the
@@ -23,7 +22,7 @@ class Desktop : public QWidget {
     Q_OBJECT
 public:
     // Loads the board: menu state, sound switch, tile size, the saved arrangement.
-    Desktop(Forms& forms, MDIForm1& frame);
+    explicit Desktop(WindowRegistry& forms);
 
     bool soundOn() const;
     QMenu* gameMenu() const { return mnuTitle1; }
@@ -57,12 +56,15 @@ public:
     QAction* mnuAbout = nullptr;
     QAction* mnuExit = nullptr;
 
+signals:
+    // The status panels' texts changed; the frame shows them.
+    void statusTextsChanged(const StatusTexts& texts);
+
 protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    Forms& forms_;
-    MDIForm1& frame_;
+    WindowRegistry& forms_;
     Board board_;
     BoardPlay play_;
     GameClock clock_;

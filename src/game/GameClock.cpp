@@ -2,7 +2,7 @@
 
 namespace tintwork {
 
-std::array<QString, 3> statusTexts(const GameState& state) {
+StatusTexts statusTexts(const GameState& state) {
     return {QString::number(state.Duration / 60) + QStringLiteral(" min"),
             QString::number(state.Moves) + QStringLiteral(" times"),
             QString::number(state.CorrectCount) + u'/' + QString::number(state.tileCount())};

@@ -8,7 +8,8 @@
 namespace tintwork {
 
 // The three status panel texts: minutes played, moves, correct tiles.
-std::array<QString, 3> statusTexts(const GameState& state);
+using StatusTexts = std::array<QString, 3>;
+StatusTexts statusTexts(const GameState& state);
 
 // The one-second clock: counts the time played and says when a rest is due, at
 // every full hour of accumulated play.

@@ -1,21 +1,19 @@
 #pragma once
 
+#include "app/ScreenUnits.h"
+
 #include <QRect>
 #include <QSize>
 
 namespace tintwork::layout {
 
-// All lengths in twips: 1/1440 inch, 15 to a pixel at 96 dots per inch.
-inline constexpr int kTwipsPerPixel = 15;
+// All lengths in twips (see ScreenUnits.h).
 inline constexpr float kMinTileWidth = 795;  // 53 pixels
 inline constexpr float kMinTileHeight = 600; // 40 pixels
 inline constexpr float kWidthAllowance = 600;
 inline constexpr float kHeightAllowance = 1500;
 inline constexpr float kBoardMargin = 200;
 inline constexpr float kTileOrigin = 195;
-
-int toPixels(float twips);
-float toTwips(int pixels);
 
 struct TileSize {
     float width;
@@ -81,23 +79,5 @@ AspectHints frameAspectHints(int n);
 // smallest size rounds down, so the window system never refuses a frame
 // that the rule sets.
 AspectHints inDevicePixels(const AspectHints& hints, double ratio);
-
-// Top-left corner that centres an outer size on an area; halves round down.
-QPoint centredTopLeft(QSize outer, const QRect& area);
-
-// The top-left corner of `outer` moved into `area` as far as it fits there;
-// when it is larger than the area, its top and left edges stay visible.
-QPoint keptInside(const QRect& outer, const QRect& area);
-
-// Where a window opens: its own size, reduced in each extent where it would
-// not fit into `area` with the window manager's `decoration`, and the top-left
-// corner of its outer frame, centred on `over` and kept inside `area`. A size
-// that fits is left as it is. An empty area (no screen known) limits nothing.
-struct Placement {
-    QSize size;
-    QPoint topLeft;
-    bool operator==(const Placement&) const = default;
-};
-Placement placeWindow(QSize size, QSize decoration, const QRect& over, const QRect& area);
 
 } // namespace tintwork::layout

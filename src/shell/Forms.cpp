@@ -32,7 +32,7 @@ void bringForward(QWidget* window) {
 
 } // namespace
 
-Forms::Forms(GameState& gameState, Platform& services) : state(gameState), platform(services) {
+Forms::Forms(GameState& gameState, Platform& services) : WindowRegistry(gameState, services) {
     installAccessibility();
 }
 
@@ -135,11 +135,6 @@ Desktop* Forms::desktop() const {
 bool Forms::soundOn() const {
     const Desktop* board = desktop();
     return board && board->soundOn();
-}
-
-void Forms::playEffect(const QString& fileName, Sound::Mode mode) const {
-    if (soundOn())
-        platform.sound.play(state.programFile(fileName), mode);
 }
 
 QString Forms::statusPanelText(int panel) const {

@@ -1,11 +1,9 @@
 #pragma once
 
-#include "settings/GameState.h"
-#include "shell/Platform.h"
+#include "app/WindowRegistry.h"
 
 #include <QPointer>
 #include <QString>
-#include <functional>
 
 namespace tintwork {
 
@@ -17,33 +15,27 @@ class HelpWindow;
 class SubForm;
 class FrmCongratuation;
 
-// The program's windows, one instance of each at most. A window is made on first
-// reference and destroyed by its unload; every window reaches the others, the
-// shared game state and the platform services through this object.
-class Forms {
+// The program's windows, one instance of each at most: the registry that makes
+// them (see WindowRegistry), with what only the shell asks of it.
+class Forms final : public WindowRegistry {
 public:
     Forms(GameState& state, Platform& platform);
-    ~Forms();
-    Forms(const Forms&) = delete;
-    Forms& operator=(const Forms&) = delete;
-
-    GameState& state;
-    Platform& platform;
+    ~Forms() override;
 
     // Loading on first reference, as a window system loads a form.
     void showSplash();
     MDIForm1& mainWindow();
-    void showAbout();          // not modal; brought forward when already open
-    void showHelp();           // the help topics; a message when the help file is missing
-    void showEntryForm();      // not modal; made on first use
-    void loadCongratulation(); // does nothing while the dialog is loaded
+    void showAbout() override;
+    void showHelp() override;
+    void showEntryForm() override;
+    void loadCongratulation() override;
 
     void unloadSplash();
-    void unloadAbout();
-    void unloadHelp();
-    void unloadEntryForm();
-    void unloadMainWindow();
-    void unloadCongratulation();
+    void unloadAbout() override;
+    void unloadHelp() override;
+    void unloadEntryForm() override;
+    void unloadMainWindow() override;
+    void unloadCongratulation() override;
 
     // Null while the window is not loaded.
     frmSplash* splash() const;
@@ -54,21 +46,10 @@ public:
     SubForm* entryForm() const;
     FrmCongratuation* congratulation() const;
 
-    // The program's sound switch: the check mark of the Game menu's Sound Effect.
-    bool soundOn() const;
-    // Plays a sound effect from the program's directory, gated by the sound switch.
-    void playEffect(const QString& fileName, Sound::Mode mode) const;
-    // The text of the main window's status panel (1..3), empty when not loaded.
-    QString statusPanelText(int panel) const;
+    bool soundOn() const override;
+    QString statusPanelText(int panel) const override;
 
     QString helpFilePath() const;
-
-    // Called when the close sequence has unloaded the windows: the program's end.
-    std::function<void()> onProgramEnd;
-    void endProgram() const {
-        if (onProgramEnd)
-            onProgramEnd();
-    }
 
 private:
     QPointer<frmSplash> splash_;

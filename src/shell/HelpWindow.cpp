@@ -1,8 +1,8 @@
 #include "shell/HelpWindow.h"
 
+#include "app/WindowPlacement.h"
 #include "shell/Artwork.h"
 #include "shell/MDIForm1.h"
-#include "shell/WindowPlacement.h"
 
 #include <QCloseEvent>
 #include <QKeyEvent>

@@ -1,9 +1,9 @@
 #include "shell/MDIForm1.h"
 
+#include "app/WindowPlacement.h"
 #include "game/Desktop.h"
 #include "game/Layout.h"
 #include "game/TileView.h"
-#include "shell/WindowPlacement.h"
 #include "shell/X11Window.h"
 
 #include <QApplication>
@@ -76,7 +76,8 @@ void MDIForm1::MDIForm_Load() {
     GameState& s = forms_.state;
     setWindowTitle(QStringLiteral("Tintwork - [") + s.editionName + u']');
 
-    desktop_ = new Desktop(forms_, *this);
+    desktop_ = new Desktop(forms_);
+    connect(desktop_, &Desktop::statusTextsChanged, this, &MDIForm1::setStatusPanels);
     boardWindow_ = mdiArea_->addSubWindow(desktop_, Qt::FramelessWindowHint);
     boardWindow_->move(0, 0);
     desktop_->layoutBoard();
@@ -212,7 +213,7 @@ QString MDIForm1::statusPanelText(int panel) const {
     return panel >= 1 && panel <= 3 ? panels_[panel - 1]->text() : QString();
 }
 
-void MDIForm1::setStatusPanels(const std::array<QString, 3>& texts) {
+void MDIForm1::setStatusPanels(const StatusTexts& texts) {
     for (std::size_t i = 0; i < texts.size(); ++i)
         if (panels_[i]->text() != texts[i])
             panels_[i]->setText(texts[i]);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "game/GameClock.h"
 #include "game/Layout.h"
 #include "shell/Forms.h"
 
@@ -25,7 +26,7 @@ public:
 
     Desktop* desktop() const { return desktop_; }
     QString statusPanelText(int panel) const;
-    void setStatusPanels(const std::array<QString, 3>& texts);
+    void setStatusPanels(const StatusTexts& texts);
 
     float LastWidth = 0;
     int LastHeight = 0;

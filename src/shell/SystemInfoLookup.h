@@ -1,7 +1,7 @@
 #pragma once
 
+#include "app/Platform.h"
 #include "settings/Hive.h"
-#include "shell/Platform.h"
 
 #include <QString>
 

@@ -1,10 +1,10 @@
 #include "shell/frmAbout.h"
 
 #include "Version.h"
+#include "app/WindowPlacement.h"
 #include "shell/Artwork.h"
 #include "shell/MDIForm1.h"
 #include "shell/SystemInfoLookup.h"
-#include "shell/WindowPlacement.h"
 
 #include <QCloseEvent>
 #include <QLabel>

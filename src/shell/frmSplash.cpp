@@ -1,8 +1,8 @@
 #include "shell/frmSplash.h"
 
 #include "Version.h"
+#include "app/WindowPlacement.h"
 #include "shell/Artwork.h"
-#include "shell/WindowPlacement.h"
 
 #include <QGuiApplication>
 #include <QLabel>

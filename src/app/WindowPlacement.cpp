@@ -1,6 +1,6 @@
-#include "shell/WindowPlacement.h"
+#include "app/WindowPlacement.h"
 
-#include "game/Layout.h"
+#include "app/ScreenUnits.h"
 
 #include <QGuiApplication>
 #include <QScreen>
