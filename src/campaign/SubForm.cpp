@@ -246,8 +246,8 @@ void SubForm::CheckEntry() {
 EntryInputs SubForm::entryInputs() const {
     const GameState& state = forms_.state;
     const Settings* settings = state.settings.get();
-    const auto setting = [settings](const char* name) {
-        return settings ? settings->ReadSetting(QLatin1String(name)) : QString();
+    const auto stored = [settings](const NamedSetting& value) {
+        return settings ? value.text(*settings) : QString();
     };
     EntryInputs in;
     in.edition = state.editionName;
@@ -255,11 +255,11 @@ EntryInputs SubForm::entryInputs() const {
     in.machineName = forms_.platform.names.machineName();
     in.logonName = forms_.platform.names.logonName();
     in.entryTime = generalDateText(QDateTime::currentDateTime());
-    in.startingDate = setting("StartingDate");
+    in.startingDate = stored(setting::StartingDate);
     in.moves = state.Moves;
     in.duration = state.Duration;
     in.correctTiles = forms_.statusPanelText(3);
-    in.completeHelp = setting("CompleteHelp");
+    in.completeHelp = stored(setting::CompleteHelp);
     in.fullName = TxtFullname->text();
     in.emailAccount = TxtEmailAccount->text();
     in.country = TxtCountry->text();

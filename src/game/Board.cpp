@@ -16,10 +16,6 @@ int storedCell(const QString& text, int cellCount) {
     return cell >= 1 ? cell : 0;
 }
 
-QString puzzleName(int tile) {
-    return QStringLiteral("Puzzle%1").arg(tile);
-}
-
 } // namespace
 
 QString tileTag(int tile) {
@@ -82,7 +78,7 @@ QString repairedArrangementText() {
 bool Board::load(const Settings& settings) {
     QStringList stored;
     for (int i = 1; i <= tileCount(); ++i)
-        stored.append(settings.ReadSetting(puzzleName(i)));
+        stored.append(setting::Puzzle.text(settings, i));
     const std::vector<int> cells = repairArrangement(stored);
     bool repaired = false;
     for (int i = 1; i <= tileCount(); ++i) {
@@ -95,9 +91,9 @@ bool Board::load(const Settings& settings) {
 QString Board::save(const Settings& settings) const {
     QList<SettingText> values;
     for (int i = 1; i <= tileCount(); ++i)
-        values.append({puzzleName(i), QString::number(s_.Puzzle[i])});
-    values.append({QStringLiteral("Moves"), QString::number(s_.Moves)});
-    values.append({QStringLiteral("Duration"), QString::number(s_.Duration)});
+        values.append(setting::Puzzle.value(i, s_.Puzzle[i]));
+    values.append(setting::Moves.value(s_.Moves));
+    values.append(setting::Duration.value(s_.Duration));
     return settings.WriteSettings(values);
 }
 
@@ -118,9 +114,7 @@ ClickOutcome BoardPlay::click(int index) {
         board_.recountCorrect();
         // The setting is read after every exchange, so a change made by another
         // copy of the program counts at once.
-        const bool helpUnused =
-            settings_.ReadSetting(QStringLiteral("CompleteHelp")) == QLatin1String("FALSE");
-        outcome.congratulate = board_.isComplete() && helpUnused;
+        outcome.congratulate = board_.isComplete() && !setting::CompleteHelp.read(settings_);
     }
     TypedTileId = 0;
     return outcome;
@@ -146,6 +140,13 @@ BoardPlay::KeyOutcome BoardPlay::keyPress(int keyAscii) {
         return {KeyOutcome::Enter, tile};
     }
     return {KeyOutcome::Ignored};
+}
+
+bool BoardPlay::useCompleteHelp(const std::function<bool()>& confirmLoss) {
+    if (!setting::CompleteHelp.read(settings_) && !confirmLoss())
+        return false;
+    setting::CompleteHelp.write(settings_, true);
+    return true;
 }
 
 void BoardPlay::completeByClicks(const std::function<void(int)>& click) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "settings/EditionSettings.h"
 #include "settings/GameState.h"
 
 #include <QString>
@@ -79,6 +80,14 @@ public:
     // Digits build a tile number, Backspace drops a digit, Enter names the tile.
     // The window shows the message for Rejected and clicks the tile for Enter.
     KeyOutcome keyPress(int keyAscii);
+
+    // The complete command's first step. While help is unused the prize is still
+    // in reach, so `confirmLoss` is asked first and a refusal changes nothing;
+    // otherwise help is marked used. True when the board may now complete itself.
+    bool useCompleteHelp(const std::function<bool()>& confirmLoss);
+    static QString prizeLossText() {
+        return QStringLiteral("You will loss the chance to win the prize!\r\n\r\nGo ahead?");
+    }
 
     // Brings every tile home through ordinary clicks, tile 1 first.
     void completeByClicks(const std::function<void(int)>& click);

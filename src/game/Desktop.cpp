@@ -1,6 +1,7 @@
 #include "game/Desktop.h"
 
 #include "game/Layout.h"
+#include "game/TileArt.h"
 #include "game/TileView.h"
 #include "settings/Startup.h"
 
@@ -12,20 +13,14 @@
 
 namespace tintwork {
 
-namespace {
-
-const QString kTrue = QStringLiteral("TRUE");
-const QString kFalse = QStringLiteral("FALSE");
-const QColor kBoardGreen(0, 128, 0);
-
-} // namespace
+namespace {} // namespace
 
 Desktop::Desktop(WindowRegistry& forms)
     : forms_(forms), board_(forms.state), play_(board_, *forms.state.settings),
       clock_(forms.state) {
     setAutoFillBackground(true);
     QPalette pal = palette();
-    pal.setColor(QPalette::Window, kBoardGreen);
+    pal.setColor(QPalette::Window, kBoardColour);
     setPalette(pal);
     setFocusPolicy(Qt::StrongFocus);
     setAccessibleName(QStringLiteral("Board"));
@@ -69,7 +64,7 @@ void Desktop::createTiles() {
 void Desktop::Form_Load() {
     GameState& s = forms_.state;
     mnuForm->setVisible(false);
-    mnuSoundEffect->setChecked(settings().ReadSetting(QStringLiteral("SoundEffect")) == kTrue);
+    mnuSoundEffect->setChecked(setting::SoundEffect.read(settings()));
     s.TileWidth = layout::toTwips(ImgPuzzle[1]->width());
     s.TileHeight = layout::toTwips(ImgPuzzle[1]->height());
     play_.SelectedTile = 0;
@@ -172,14 +167,12 @@ void Desktop::UpdateStatusBar() {
 }
 
 void Desktop::mnuComplete_Click() {
-    if (settings().ReadSetting(QStringLiteral("CompleteHelp")) == kFalse) {
-        const int answer = forms_.platform.messageBox.show(
-            QStringLiteral("You will loss the chance to win the prize!\r\n\r\nGo ahead?"),
-            mb::Exclamation + mb::YesNo);
-        if (answer == mb::No)
-            return;
-    }
-    settings().WriteSetting(QStringLiteral("CompleteHelp"), kTrue);
+    const auto confirmLoss = [this] {
+        return forms_.platform.messageBox.show(BoardPlay::prizeLossText(),
+                                               mb::Exclamation + mb::YesNo) != mb::No;
+    };
+    if (!play_.useCompleteHelp(confirmLoss))
+        return;
     mnuComplete->setEnabled(false);
     play_.completeByClicks([this](int tile) { ImgPuzzle_Click(tile); });
     forms_.platform.messageBox.show(QStringLiteral("Done"), mb::Information,
@@ -188,7 +181,7 @@ void Desktop::mnuComplete_Click() {
 
 void Desktop::mnuSoundEffect_Click() {
     // The action has already flipped its own check mark.
-    settings().WriteSetting(QStringLiteral("SoundEffect"), soundOn() ? kTrue : kFalse);
+    setting::SoundEffect.write(settings(), soundOn());
 }
 
 void Desktop::mnuForm_Click() {

@@ -8,7 +8,6 @@
 
 #include <chrono>
 #include <cmath>
-#include <limits>
 #include <random>
 
 namespace tintwork {
@@ -39,10 +38,6 @@ QString generalDateText(const QDateTime& when) {
     timeFormat.remove(QRegularExpression(QStringLiteral("\\s*\\bt+\\b")));
     return locale.toString(when.date(), QLocale::ShortFormat) + u' ' +
            locale.toString(when.time(), timeFormat.trimmed());
-}
-
-qint32 storedCounter(const QString& text) {
-    return storedNumber(text, std::numeric_limits<qint32>::max()).value_or(0);
 }
 
 namespace {
@@ -129,18 +124,8 @@ void InitSettings(const GameState& state, const GroupDraw& draw) {
         }
         const QString editionKey = state.settings->editionKey();
         session.createKey(editionKey);
-
-        QList<std::pair<QString, QString>> firstValues = {
-            {QStringLiteral("CompleteHelp"), QStringLiteral("FALSE")},
-            {QStringLiteral("SoundEffect"), QStringLiteral("TRUE")},
-            {QStringLiteral("StartingDate"), generalDateText(state.StartTime)},
-            {QStringLiteral("Moves"), QStringLiteral("0")},
-            {QStringLiteral("Duration"), QStringLiteral("0")},
-            {QStringLiteral("Correct"), QStringLiteral("0")},
-        };
-        for (int i = 1; i <= state.tileCount(); ++i)
-            firstValues.append({QStringLiteral("Puzzle%1").arg(i), QString::number(i)});
-
+        const QList<SettingText> firstValues =
+            firstRunValues(generalDateText(state.StartTime), state.tileCount());
         for (const auto& [name, text] : firstValues)
             if (!session.value(editionKey, name))
                 session.setValue(editionKey, name, {REG_SZ, slotBytes(text, kSlotSize)});
@@ -155,8 +140,8 @@ void startGame(GameState& state, const QString& editionName, const GroupDraw& dr
     state.StartTime = QDateTime::currentDateTime();
     state.editionName = editionName;
     InitSettings(state, draw);
-    state.Moves = storedCounter(state.settings->ReadSetting(QStringLiteral("Moves")));
-    state.Duration = storedCounter(state.settings->ReadSetting(QStringLiteral("Duration")));
+    state.Moves = setting::Moves.read(*state.settings);
+    state.Duration = setting::Duration.read(*state.settings);
 }
 
 } // namespace tintwork

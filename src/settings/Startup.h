@@ -1,5 +1,6 @@
 #pragma once
 
+#include "settings/EditionSettings.h"
 #include "settings/GameState.h"
 
 #include <QDateTime>
@@ -21,10 +22,6 @@ QString makeInstallationCode(const GroupDraw& draw);
 // The locale's general date: short date followed by the long time.
 QString generalDateText(const QDateTime& when);
 
-// A stored counter: a decimal number 0..2^31-1, spaces around it allowed; anything
-// else counts as 0.
-qint32 storedCounter(const QString& text);
-
 // The hive that start-up found, and what to tell the player about it (empty when
 // all is well).
 struct HiveOpening {
@@ -40,9 +37,9 @@ HiveOpening openHive(const QString& filePath);
 QString saveFailedNotice(const QString& filePath, const QString& reason);
 
 // First-run set-up of the store: the product key with the installation code, the
-// edition key with its first values. One transaction: a start cut short leaves the
-// edition key complete or absent. Values missing from an existing edition key are
-// added with their first-run values; existing values are never changed.
+// edition key with its first values (see firstRunValues). One transaction: a start cut short leaves
+// the edition key complete or absent. Values missing from an existing edition key are added with
+// their first-run values; existing values are never changed.
 void InitSettings(const GameState& state, const GroupDraw& draw);
 
 // Main's steps before the windows: edition, clock, store, counters.

@@ -113,6 +113,33 @@ private slots:
         QCOMPARE(outcome.congratulate, congratulate);
     }
 
+    // The complete command asks before it gives the prize away, and only then.
+    void completeCommandHelpUsedRule_data() {
+        QTest::addColumn<QString>("stored"); // CompleteHelp before the command
+        QTest::addColumn<bool>("answer");    // the player's answer, when asked
+        QTest::addColumn<bool>("asked");     // the prize-loss question was put
+        QTest::addColumn<bool>("proceeds");  // the board may complete itself
+        QTest::addColumn<QString>("after");  // CompleteHelp after the command
+        QTest::newRow("unused, yes") << "FALSE" << true << true << true << "TRUE";
+        QTest::newRow("unused, no") << "FALSE" << false << true << false << "FALSE";
+        QTest::newRow("used already") << "TRUE" << false << false << true << "TRUE";
+        QTest::newRow("other case counts as used") << "false" << false << false << true << "TRUE";
+        QTest::newRow("damaged counts as used") << "X" << false << false << true << "TRUE";
+    }
+    void completeCommandHelpUsedRule() {
+        QFETCH(QString, stored);
+        QFETCH(bool, answer);
+        s.settings->WriteSetting(QStringLiteral("CompleteHelp"), stored);
+        bool asked = false;
+        const bool proceeds = play->useCompleteHelp([&] {
+            asked = true;
+            return answer;
+        });
+        QTEST(asked, "asked");
+        QTEST(proceeds, "proceeds");
+        QTEST(s.settings->ReadSetting(QStringLiteral("CompleteHelp")), "after");
+    }
+
     void completeCommandOnFirstRunBoardMakes22Exchanges() {
         int exchanges = 0;
         play->SelectedTile = 7; // a selection made before the command is overridden

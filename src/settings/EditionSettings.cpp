@@ -1,0 +1,58 @@
+#include "settings/EditionSettings.h"
+
+#include <limits>
+
+namespace tintwork {
+
+namespace {
+
+const QString kTrue = QStringLiteral("TRUE");
+const QString kFalse = QStringLiteral("FALSE");
+
+} // namespace
+
+qint32 storedCounter(const QString& text) {
+    return storedNumber(text, std::numeric_limits<qint32>::max()).value_or(0);
+}
+
+bool FlagSetting::read(const Settings& settings) const {
+    const QString stored = text(settings);
+    if (stored == kTrue)
+        return true;
+    if (stored == kFalse)
+        return false;
+    return otherText;
+}
+
+void FlagSetting::write(const Settings& settings, bool on) const {
+    settings.WriteSetting(name, on ? kTrue : kFalse);
+}
+
+SettingText FlagSetting::value(bool on) const {
+    return withText(on ? kTrue : kFalse);
+}
+
+QString TileCellSetting::name(int tile) const {
+    return QStringLiteral("Puzzle%1").arg(tile);
+}
+
+QString TileCellSetting::text(const Settings& settings, int tile) const {
+    return settings.ReadSetting(name(tile));
+}
+
+QList<SettingText> firstRunValues(const QString& startingDate, int tileCount) {
+    using namespace setting;
+    QList<SettingText> values = {
+        CompleteHelp.value(CompleteHelp.firstRun),
+        SoundEffect.value(SoundEffect.firstRun),
+        StartingDate.withText(startingDate),
+        Moves.value(0),
+        Duration.value(0),
+        Correct.value(0),
+    };
+    for (int tile = 1; tile <= tileCount; ++tile)
+        values.append(Puzzle.value(tile, tile));
+    return values;
+}
+
+} // namespace tintwork

@@ -1,0 +1,65 @@
+#pragma once
+
+#include "settings/Settings.h"
+
+#include <QList>
+#include <QString>
+
+namespace tintwork {
+
+// The values of the edition key, each declared here once: its name, its
+// first-run text and its typed reading and writing. Nobody else spells a
+// value's name or the texts "TRUE" and "FALSE".
+
+// A stored counter: a decimal number 0..2^31-1, spaces around it allowed; anything
+// else counts as 0.
+qint32 storedCounter(const QString& text);
+
+// A value by its name; its text as stored.
+struct NamedSetting {
+    QString name;
+    QString text(const Settings& settings) const { return settings.ReadSetting(name); }
+    SettingText withText(const QString& text) const { return {name, text}; }
+};
+
+// A switch stored as "TRUE" or "FALSE". Any other text, a missing value's empty
+// text included, reads as `otherText`.
+struct FlagSetting : NamedSetting {
+    bool firstRun;
+    bool otherText;
+    bool read(const Settings& settings) const;
+    void write(const Settings& settings, bool on) const;
+    SettingText value(bool on) const;
+};
+
+// A counter (see storedCounter); 0 on a first run.
+struct CounterSetting : NamedSetting {
+    qint32 read(const Settings& settings) const { return storedCounter(text(settings)); }
+    SettingText value(qint32 count) const { return withText(QString::number(count)); }
+};
+
+// Puzzle1..PuzzleN*N: the cell a tile stands on; on a first run its own number.
+struct TileCellSetting {
+    QString name(int tile) const;
+    QString text(const Settings& settings, int tile) const;
+    SettingText value(int tile, int cell) const { return {name(tile), QString::number(cell)}; }
+};
+
+namespace setting {
+// The player used the complete command; an unreadable flag counts as used, so
+// a damaged store never opens the campaign.
+inline const FlagSetting CompleteHelp{{QStringLiteral("CompleteHelp")}, false, true};
+inline const FlagSetting SoundEffect{{QStringLiteral("SoundEffect")}, true, false};
+// The first start's general date (see generalDateText).
+inline const NamedSetting StartingDate{QStringLiteral("StartingDate")};
+inline const CounterSetting Moves{{QStringLiteral("Moves")}};
+inline const CounterSetting Duration{{QStringLiteral("Duration")}};
+inline const CounterSetting Correct{{QStringLiteral("Correct")}};
+inline const TileCellSetting Puzzle{};
+} // namespace setting
+
+// Every value of the edition key with its first-run text, in the order a first
+// run creates them.
+QList<SettingText> firstRunValues(const QString& startingDate, int tileCount);
+
+} // namespace tintwork
