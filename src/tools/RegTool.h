@@ -1,6 +1,7 @@
 #pragma once
 
 #include "settings/Hive.h"
+#include "tools/HiveText.h"
 
 #include <QString>
 #include <QStringList>
@@ -31,8 +32,5 @@ private:
     void exportKeys(const QStringList& args, QTextStream& out) const;
     void importFile(const QStringList& args) const;
 };
-
-// The first line of an export; an import refuses text without it.
-inline constexpr const char* kHiveTextHeader = "TINTWORK HIVE 1";
 
 } // namespace tintwork
