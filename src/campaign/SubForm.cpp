@@ -1,5 +1,6 @@
 #include "campaign/SubForm.h"
 
+#include "app/ScreenUnits.h"
 #include "app/WindowPlacement.h"
 #include "settings/Startup.h"
 
@@ -22,15 +23,12 @@
 
 namespace tintwork {
 
+using layout::toPixels;
+
 namespace {
 
-// The form is laid out in twips; 15 twips make one pixel.
-int px(int twips) {
-    return (twips + 7) / 15;
-}
-
 void place(QWidget* widget, int left, int top, int width, int height) {
-    widget->setGeometry(px(left), px(top), px(width), px(height));
+    widget->setGeometry(toPixels(left), toPixels(top), toPixels(width), toPixels(height));
 }
 
 template <class W> W* control(QWidget* parent, const char* name) {
@@ -46,7 +44,7 @@ template <class W> W* control(QWidget* parent, const char* name) {
 QLabel* caption(QWidget* field, const QString& text, int left) {
     auto* label = new QLabel(text, field->parentWidget());
     label->setBuddy(field);
-    const int x = px(left);
+    const int x = toPixels(left);
     const int width = field->x() - x - 4;
     const QFontMetrics metrics(label->font());
     const bool wrap = metrics.horizontalAdvance(text) > width;
@@ -82,7 +80,7 @@ SubForm::SubForm(WindowRegistry& forms) : QWidget(nullptr, Qt::Window), forms_(f
     setWindowFlags(fixedDialogFlags(Qt::Window));
     // The close box unloads the form; the registry's pointer clears itself.
     setAttribute(Qt::WA_DeleteOnClose);
-    setFixedSize(px(5220), px(6090));
+    setFixedSize(toPixels(5220), toPixels(6090));
     QFont small = font(); // the size the layout was made for
     small.setPointSizeF(8.25);
     setFont(small);
@@ -117,7 +115,8 @@ void SubForm::createInstructions() {
     LblWarningMessage->setWordWrap(true);
     LblWarningMessage->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     // Runs to the form's edge so that the text wraps into three lines as designed.
-    LblWarningMessage->setGeometry(px(240), px(360), width() - px(240), px(855));
+    LblWarningMessage->setGeometry(toPixels(240), toPixels(360), width() - toPixels(240),
+                                   toPixels(855));
 }
 
 QGroupBox* SubForm::createPersonalFrame() {

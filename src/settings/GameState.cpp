@@ -1,16 +1,8 @@
 #include "settings/GameState.h"
 
+#include "settings/FilePath.h"
+
 namespace tintwork {
-
-namespace {
-
-QString joinPath(const QString& dir, const QString& fileName) {
-    if (dir.endsWith(u'/') || dir.endsWith(u'\\'))
-        return dir + fileName;
-    return dir + u'/' + fileName;
-}
-
-} // namespace
 
 QString GameState::programFile(const QString& fileName) const {
     return joinPath(programDir, fileName);

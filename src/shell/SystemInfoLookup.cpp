@@ -1,6 +1,7 @@
 #include "shell/SystemInfoLookup.h"
 
-#include <QDir>
+#include "settings/FilePath.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QtEndian>
@@ -33,12 +34,6 @@ QString dwordText(const QByteArray& data) {
     char bytes[4] = {0, 0, 0, 0};
     std::copy_n(data.constData(), std::min<qsizetype>(data.size(), 4), bytes);
     return QStringLiteral("&h") + QString::number(qFromLittleEndian<quint32>(bytes), 16).toUpper();
-}
-
-QString inFolder(const QString& folder, const QString& fileName) {
-    const QString sep = QDir::separator();
-    return folder.endsWith(sep) || folder.endsWith(u'/') ? folder + fileName
-                                                         : folder + sep + fileName;
 }
 
 } // namespace
@@ -118,7 +113,7 @@ std::optional<QString> KeyLookup::systemInfoProgram() const {
     }
     if (read(HKEY_LOCAL_MACHINE, kSysInfoFolderKey, kSysInfoFolderValue, path) != Result::Found)
         return std::nullopt;
-    const QString program = inFolder(path, kSysInfoFileName);
+    const QString program = joinPath(path, kSysInfoFileName);
     if (path.isEmpty() || path.contains(QChar(0)) || !QFileInfo(program).isFile())
         return std::nullopt;
     return program;

@@ -1,6 +1,7 @@
 #include "shell/frmAbout.h"
 
 #include "Version.h"
+#include "app/ScreenUnits.h"
 #include "app/WindowPlacement.h"
 #include "shell/Artwork.h"
 #include "shell/MDIForm1.h"
@@ -13,13 +14,12 @@
 
 namespace tintwork {
 
+using layout::toPixels;
+
 namespace {
 
-constexpr int px(int twips) {
-    return twips / 15;
-}
 QRect pxRect(int left, int top, int width, int height) {
-    return {px(left), px(top), px(width), px(height)};
+    return {toPixels(left), toPixels(top), toPixels(width), toPixels(height)};
 }
 
 const QString kLegalNotice =
@@ -67,7 +67,7 @@ void frmAbout::buildControls() {
     setObjectName(QStringLiteral("frmAbout"));
     setModal(false);
     setWindowIcon(programIcon());
-    setFixedSize(px(5730), px(3090));
+    setFixedSize(toPixels(5730), toPixels(3090));
     QFont small = font(); // the size the layout was made for
     small.setPointSizeF(8.25);
     setFont(small);
@@ -118,9 +118,10 @@ void frmAbout::paintEvent(QPaintEvent* event) {
     QDialog::paintEvent(event);
     QPainter painter(this);
     painter.setPen(QPen(Qt::white, 2));
-    painter.drawLine(px(kRuleLeft), px(kRuleY) + 1, px(kRuleRight), px(kRuleY) + 1);
+    painter.drawLine(toPixels(kRuleLeft), toPixels(kRuleY) + 1, toPixels(kRuleRight),
+                     toPixels(kRuleY) + 1);
     painter.setPen(QPen(QColor(128, 128, 128), 1));
-    painter.drawLine(px(kRuleLeft), px(kRuleY), px(kRuleRight), px(kRuleY));
+    painter.drawLine(toPixels(kRuleLeft), toPixels(kRuleY), toPixels(kRuleRight), toPixels(kRuleY));
 }
 
 void frmAbout::cmdOK_Click() {

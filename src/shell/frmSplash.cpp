@@ -1,6 +1,7 @@
 #include "shell/frmSplash.h"
 
 #include "Version.h"
+#include "app/ScreenUnits.h"
 #include "app/WindowPlacement.h"
 #include "shell/Artwork.h"
 
@@ -10,11 +11,9 @@
 
 namespace tintwork {
 
-namespace {
+using layout::toPixels;
 
-constexpr int px(int twips) {
-    return twips / 15;
-}
+namespace {
 
 const QColor kLightGrey(192, 192, 192);
 
@@ -24,7 +23,8 @@ constexpr int kMaxTicksWaited = 200;
 QLabel* boldCentredLabel(QWidget* parent, const char* name, QRect twips) {
     auto* label = new QLabel(parent);
     label->setObjectName(QLatin1String(name));
-    label->setGeometry(px(twips.x()), px(twips.y()), px(twips.width()), px(twips.height()));
+    label->setGeometry(toPixels(twips.x()), toPixels(twips.y()), toPixels(twips.width()),
+                       toPixels(twips.height()));
     label->setAlignment(Qt::AlignCenter);
     QFont font = label->font();
     font.setPointSizeF(9.75);
@@ -51,24 +51,24 @@ void frmSplash::buildControls() {
     // The fixed dialog border around a client area of 3720 x 2055 twips.
     setFrameStyle(QFrame::WinPanel | QFrame::Raised);
     const int border = frameWidth();
-    setFixedSize(px(3720) + 2 * border, px(2055) + 2 * border);
+    setFixedSize(toPixels(3720) + 2 * border, toPixels(2055) + 2 * border);
     QPalette grey = palette();
     grey.setColor(QPalette::Window, kLightGrey);
     setPalette(grey);
     setAutoFillBackground(true);
 
     auto* client = new QWidget(this);
-    client->setGeometry(border, border, px(3720), px(2055));
+    client->setGeometry(border, border, toPixels(3720), toPixels(2055));
 
     auto* Frame1 = new QFrame(client);
     Frame1->setObjectName(QStringLiteral("Frame1"));
     Frame1->setFrameStyle(QFrame::Box | QFrame::Sunken); // etched, no caption
-    Frame1->setGeometry(px(240), px(60), px(3225), px(1275));
+    Frame1->setGeometry(toPixels(240), toPixels(60), toPixels(3225), toPixels(1275));
 
     // The logo in full colour, in a control that takes no input.
     auto* Command1 = new QLabel(Frame1);
     Command1->setObjectName(QStringLiteral("Command1"));
-    Command1->setGeometry(px(240), px(360), px(2775), px(615));
+    Command1->setGeometry(toPixels(240), toPixels(360), toPixels(2775), toPixels(615));
     Command1->setFrameStyle(QFrame::Panel | QFrame::Raised);
     Command1->setAlignment(Qt::AlignCenter);
     Command1->setPixmap(logoPixmap());

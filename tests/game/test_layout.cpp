@@ -265,6 +265,27 @@ private slots:
         QCOMPARE(placed.size, placedSize);
         QCOMPARE(placed.topLeft, topLeft);
     }
+
+    // Every window converts its design by this one function: to the nearest
+    // pixel, so the dialogs' design figures (all whole or below a half pixel
+    // over) keep the sizes they were drawn at.
+    void twipsToPixels_data() {
+        QTest::addColumn<float>("twips");
+        QTest::addColumn<int>("pixels");
+        QTest::newRow("zero") << 0.0f << 0;
+        QTest::newRow("7 twips: below a half") << 7.0f << 0;
+        QTest::newRow("8 twips: above a half") << 8.0f << 1;
+        QTest::newRow("a half rounds away from zero") << 22.5f << 2;
+        QTest::newRow("about box width") << 5730.0f << 382;
+        QTest::newRow("splash client height") << 2055.0f << 137;
+        QTest::newRow("entry form frame height") << 1812.0f << 121;
+        QTest::newRow("entry form field top") << 1320.0f << 88;
+        QTest::newRow("board tile") << 795.0f << 53;
+    }
+    void twipsToPixels() {
+        QFETCH(float, twips);
+        QTEST(toPixels(twips), "pixels");
+    }
 };
 
 QTEST_GUILESS_MAIN(TestLayout)
