@@ -2,6 +2,7 @@
 
 #include "campaign/EntryRecord.h"
 #include "campaign/SubForm.h"
+#include "shell/Forms.h"
 #include "support/FakePlatform.h"
 #include "support/GameFixture.h"
 
