@@ -2,6 +2,7 @@
 
 #include "app/ScreenUnits.h"
 #include "app/WindowPlacement.h"
+#include "campaign/CampaignRules.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -11,27 +12,6 @@
 #include <QVBoxLayout>
 
 namespace tintwork {
-
-namespace {
-
-bool isDemo(const QString& editionName) {
-    return editionName == QLatin1String("Demo");
-}
-
-} // namespace
-
-QString FrmCongratuation::messageFor(const QString& editionName) {
-    const QString crlf = QStringLiteral("\r\n");
-    QString message = QStringLiteral("Congratuation.") + crlf;
-    message += QStringLiteral("You have completed this set of Tintwork.") + crlf;
-    if (!isDemo(editionName)) {
-        message += crlf + QStringLiteral("Do you like to joint monthly campaign?");
-    } else {
-        message += QStringLiteral("If you are interested, please contact our program") + crlf;
-        message += QStringLiteral("developer at '") + developerAddress() + QStringLiteral("'.");
-    }
-    return message;
-}
 
 FrmCongratuation::FrmCongratuation(WindowRegistry& forms)
     : QDialog(nullptr, fixedDialogFlags()), forms_(forms) {
@@ -61,10 +41,10 @@ FrmCongratuation::FrmCongratuation(WindowRegistry& forms)
     connect(CmdNo, &QPushButton::clicked, this, &FrmCongratuation::CmdNo_Click);
 
     const QString& edition = forms_.state.editionName;
-    CmdYes->setVisible(!isDemo(edition));
-    CmdNo->setText(isDemo(edition) ? QStringLiteral("&Close") : QStringLiteral("&No"));
+    CmdYes->setVisible(campaignOffered(edition));
+    CmdNo->setText(campaignOffered(edition) ? QStringLiteral("&No") : QStringLiteral("&Close"));
     // The label breaks lines at LF; the message keeps its CR LF pairs.
-    LblMessage->setText(messageFor(edition).remove(u'\r'));
+    LblMessage->setText(congratulationText(edition).remove(u'\r'));
     adjustSize();
     setFixedSize(size());
     centreWindow(*this, screenArea(*this));

@@ -18,9 +18,6 @@ public:
     // Loads the dialog: builds the message, sets the buttons, shows it (modeless).
     explicit FrmCongratuation(WindowRegistry& forms);
 
-    static QString messageFor(const QString& editionName);
-    static QString developerAddress() { return QStringLiteral("support@tintwork.example"); }
-
     QLabel* LblMessage = nullptr;
     QPushButton* CmdYes = nullptr;
     QPushButton* CmdNo = nullptr;

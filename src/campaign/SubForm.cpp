@@ -2,6 +2,7 @@
 
 #include "app/ScreenUnits.h"
 #include "app/WindowPlacement.h"
+#include "campaign/CampaignRules.h"
 #include "settings/Startup.h"
 
 #include <QApplication>
@@ -64,10 +65,6 @@ const QStringList kIncomeRanges = {
     QStringLiteral("US$2,001 to US$3,000"), QStringLiteral("US$3,001 to US$4,000"),
     QStringLiteral("US$4,001 to US$5,000"), QStringLiteral("Above US$5,000"),
 };
-
-bool isBlank(const QString& text) {
-    return text.trimmed().isEmpty();
-}
 
 // How long a state of the upload stands before "Uploading file..." comes back.
 constexpr int kUploadPassMs = 250;
@@ -236,10 +233,7 @@ void SubForm::Form_Activate() {
 }
 
 void SubForm::CheckEntry() {
-    const bool complete = !isBlank(TxtFullname->text()) && !isBlank(TxtEmailAccount->text()) &&
-                          !isBlank(TxtCountry->text()) && !isBlank(CmbAge->currentText()) &&
-                          !isBlank(CmbIncome->currentText()) && !isBlank(TxtOccupation->text());
-    CmdSubmit->setEnabled(complete);
+    CmdSubmit->setEnabled(entryComplete(personalInputs()));
 }
 
 EntryInputs SubForm::entryInputs() const {
@@ -248,7 +242,7 @@ EntryInputs SubForm::entryInputs() const {
     const auto stored = [settings](const NamedSetting& value) {
         return settings ? value.text(*settings) : QString();
     };
-    EntryInputs in;
+    EntryInputs in = personalInputs();
     in.edition = state.editionName;
     in.installationCode = settings ? settings->ReadInstallationCode() : QString();
     in.machineName = forms_.platform.names.machineName();
@@ -259,6 +253,11 @@ EntryInputs SubForm::entryInputs() const {
     in.duration = state.Duration;
     in.correctTiles = forms_.statusPanelText(3);
     in.completeHelp = stored(setting::CompleteHelp);
+    return in;
+}
+
+EntryInputs SubForm::personalInputs() const {
+    EntryInputs in;
     in.fullName = TxtFullname->text();
     in.emailAccount = TxtEmailAccount->text();
     in.country = TxtCountry->text();
@@ -319,46 +318,18 @@ void SubForm::UploadEntry() {
 }
 
 void SubForm::Inet1_StateChanged(int State) {
-    switch (State) {
-    case Transfer::None:
-        setStatusText(QString());
-        break;
-    case Transfer::ResolvingHost:
-        setStatusText(QStringLiteral("Searching host"));
-        break;
-    case Transfer::HostResolved:
-        setStatusText(QStringLiteral("Host found"));
-        break;
-    case Transfer::Connecting:
-        setStatusText(QStringLiteral("Host is connecting"));
-        break;
-    case Transfer::Connected:
-        setStatusText(QStringLiteral("Host is connected"));
-        break;
-    case Transfer::Requesting:
-        setStatusText(QStringLiteral("Request to submit file"));
-        break;
-    case Transfer::RequestSent:
-        setStatusText(QStringLiteral("File submitted"));
-        break;
-    case Transfer::ResponseReceived:
-        setStatusText(QStringLiteral("Aknowledgement from host"));
+    const UploadStep step = uploadStep(State);
+    if (step.status)
+        setStatusText(*step.status);
+    if (step.close) {
         try {
             Inet1.execute(QStringLiteral("CLOSE"));
         } catch (const TransferError&) {
             // Nothing to close: the connection has already gone.
         }
-        break;
-    case Transfer::Disconnected:
-        setStatusText(QStringLiteral("Connection terminated"));
-        break;
-    case Transfer::Error:
-        forms_.platform.messageBox.show(QStringLiteral("Error: ") + Inet1.ResponseInfo(),
-                                        mb::Critical);
-        break;
-    default:
-        break;
     }
+    if (step.tellError)
+        forms_.platform.messageBox.show(uploadErrorText(Inet1.ResponseInfo()), mb::Critical);
 }
 
 QString SubForm::recordPath() const {

@@ -26,7 +26,7 @@ public:
     explicit SubForm(WindowRegistry& forms);
     ~SubForm() override;
 
-    // Enables Submit exactly when none of the six entries is blank.
+    // Enables Submit exactly when the six entries are complete (see entryComplete).
     void CheckEntry();
     // Sends the record file to the campaign server and waits, handling events,
     // until the transfer has ended.
@@ -78,6 +78,8 @@ private:
     void Inet1_StateChanged(int State);
 
     EntryInputs entryInputs() const;
+    // The seven entries of the player, the rest left empty.
+    EntryInputs personalInputs() const;
     QString recordPath() const;
     void setStatusText(const QString& text);
 };

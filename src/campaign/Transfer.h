@@ -1,5 +1,7 @@
 #pragma once
 
+#include "campaign/ServerSettings.h"
+
 #include <QByteArray>
 #include <QObject>
 #include <QString>
@@ -7,19 +9,10 @@
 #include <atomic>
 #include <functional>
 #include <memory>
-#include <stdexcept>
 
 class QThread;
 
 namespace tintwork {
-
-// A request that the transfer refused, with a description for the player.
-class TransferError : public std::runtime_error {
-public:
-    explicit TransferError(const QString& description)
-        : std::runtime_error(description.toStdString()) {}
-    QString description() const { return QString::fromUtf8(what()); }
-};
 
 // An operation text: "PUT <local path> <remote name>" or "CLOSE". The local path
 // may hold spaces; the remote name never does.
@@ -31,25 +24,6 @@ struct TransferRequest {
 };
 // Throws TransferError for an operation that is not one of the two.
 TransferRequest parseTransferRequest(const QString& operation);
-
-// Where and how to reach the campaign server: the [Server] section of the
-// campaign settings file.
-struct ServerSettings {
-    QString host; // a name or an address, never with a port
-    int port = 21;
-    QString user;
-    QString password;
-    QString caFile;           // certificates to trust; when set, TLS is required
-    int connectTimeout = 20;  // seconds to reach the server and log in
-    int responseTimeout = 20; // seconds the server may stay silent
-};
-// Reads the [Server] section: "Key=value" lines, keys in any letter case; a
-// line starting with ';' or '#' is a comment. A value is taken as written, ';'
-// included; a value in double quotes is taken literally between them. Throws
-// TransferError, saying what is wrong, when the file is missing, names no
-// usable server, or any value holds a control character.
-ServerSettings readServerSettings(const QString& iniPath);
-ServerSettings parseServerSettings(const QByteArray& contents, const QString& shownPath);
 
 // The text of a failed transfer for the player: the server's refusal when it
 // sent one (a 4xx or 5xx reply), otherwise one plain sentence.

@@ -1,15 +1,9 @@
 #include "tools/HiveText.h"
 
 #include "settings/Settings.h"
+#include "settings/Text.h"
 
 namespace tintwork {
-
-bool hasControlCharacter(const QString& text) {
-    for (const QChar c : text)
-        if (c.category() == QChar::Other_Control)
-            return true;
-    return false;
-}
 
 QString keyPath(const QString& arg) {
     const QStringList parts = arg.split(u'\\', Qt::SkipEmptyParts);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "settings/Hive.h"
+#include "settings/Text.h"
 
 #include <QList>
 #include <QString>
@@ -42,7 +43,6 @@ struct HiveTextError {
 QString keyPath(const QString& arg);
 // The path as written: with its root.
 QString shownKey(const QString& path);
-bool hasControlCharacter(const QString& text);
 // REG_SZ, REG_EXPAND_SZ and REG_MULTI_SZ: written as quoted text.
 bool isTextType(quint32 type);
 

@@ -1,4 +1,5 @@
 // The board, the frame and the congratulation, driven in-process.
+#include "campaign/CampaignRules.h"
 #include "campaign/FrmCongratuation.h"
 #include "game/Desktop.h"
 #include "game/Layout.h"
@@ -230,8 +231,7 @@ private slots:
         QVERIFY(dialog->isVisible());
         QCOMPARE(dialog->CmdYes->isVisible(), yesVisible);
         QCOMPARE(dialog->CmdNo->text(), noCaption);
-        const QStringList lines =
-            FrmCongratuation::messageFor(edition).split(QStringLiteral("\r\n"));
+        const QStringList lines = congratulationText(edition).split(QStringLiteral("\r\n"));
         QCOMPARE(lines.size(), 4);
         QCOMPARE(lines[0], QStringLiteral("Congratuation."));
         QCOMPARE(lines[1], QStringLiteral("You have completed this set of Tintwork."));
