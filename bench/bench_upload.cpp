@@ -8,6 +8,7 @@
 // --hold: keep the form on screen this long after the upload (for a look at it).
 #include "campaign/FtpTestServer.h"
 #include "campaign/SubForm.h"
+#include "shell/Forms.h"
 #include "support/FakePlatform.h"
 #include "support/GameFixture.h"
 

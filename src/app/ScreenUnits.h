@@ -6,6 +6,8 @@
 
 namespace tintwork::layout {
 
+// Screen arithmetic every window shares: twips and pixels, where a window opens.
+
 // Windows are designed in twips: 1/1440 inch, 15 to a pixel at 96 dots per inch.
 inline constexpr int kTwipsPerPixel = 15;
 
