@@ -13,8 +13,6 @@
 
 namespace tintwork {
 
-namespace {} // namespace
-
 Desktop::Desktop(WindowRegistry& forms)
     : forms_(forms), board_(forms.state), play_(board_, *forms.state.settings),
       clock_(forms.state) {
