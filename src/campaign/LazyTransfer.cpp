@@ -1,6 +1,6 @@
 #include "campaign/LazyTransfer.h"
 
-#include "shell/ProgramModule.h"
+#include "app/ProgramModule.h"
 
 #include <QDir>
 

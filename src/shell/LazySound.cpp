@@ -1,6 +1,6 @@
 #include "shell/LazySound.h"
 
-#include "shell/ProgramModule.h"
+#include "app/ProgramModule.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,6 +1,7 @@
 #include "shell/Main.h"
 
 #include "Version.h"
+#include "app/ProgramModule.h"
 #include "settings/GameState.h"
 #include "shell/Artwork.h"
 #include "shell/CommandLine.h"
@@ -8,7 +9,6 @@
 #include "shell/LazySound.h"
 #include "shell/MDIForm1.h"
 #include "shell/PlatformServices.h"
-#include "shell/ProgramModule.h"
 #include "shell/QuitSignals.h"
 
 #include <QApplication>

@@ -5,8 +5,8 @@ classes see no widget.
     check_layers.py SOURCE_DIR QT_WIDGETS_INCLUDE_DIR
 
 A folder may include headers of the folders below it (LAYERS) and nothing above;
-a file of the widget-free library (tw_model, read off the folders' CMakeLists)
-may include no QtWidgets header. Every offending include is printed as
+a file of the widget-free libraries (tw_model and the modules loaded on first
+use, tintwork-*, read off the folders' CMakeLists) may include no QtWidgets header. Every offending include is printed as
 FILE:LINE: reason, and the exit status is 1.
 """
 
@@ -25,7 +25,7 @@ LAYERS = {
 }
 
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')
-MODEL_SOURCES = re.compile(r"target_sources\(tw_model\s+PRIVATE\s+([^)]*)\)", re.S)
+MODEL_SOURCES = re.compile(r"target_sources\((?:tw_model|tintwork-[\w-]+)\s+PRIVATE\s+([^)]*)\)", re.S)
 
 
 def model_files(src):

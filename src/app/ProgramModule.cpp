@@ -1,4 +1,4 @@
-#include "shell/ProgramModule.h"
+#include "app/ProgramModule.h"
 
 #include <QCoreApplication>
 #include <QLibrary>
