@@ -280,8 +280,8 @@ private slots:
         QTest::newRow("inside words stays") << "530 Please sign in again."
                                             << "e"
                                             << "530 Please sign in again.";
-        QTest::newRow("at the ends") << "k2718204"
-                                     << "k2718204"
+        QTest::newRow("at the ends") << "s3cret99"
+                                     << "s3cret99"
                                      << "********";
         QTest::newRow("regex characters") << "530 a.b*c rejected"
                                           << "a.b*c"
