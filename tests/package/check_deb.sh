@@ -26,6 +26,7 @@ echo "package: $(basename "$deb"), $(stat -c %s "$deb") bytes"
 contents=$(dpkg-deb --contents "$deb" | awk '{print $6}')
 for f in usr/bin/tintwork usr/bin/tintwork-reg \
   usr/lib/tintwork/tintwork usr/lib/tintwork/tintwork-reg \
+  usr/lib/tintwork/libtintwork-sound.so usr/lib/tintwork/libtintwork-transfer.so \
   usr/lib/tintwork/Start.wav usr/lib/tintwork/Tada.wav usr/lib/tintwork/Applause.wav \
   usr/lib/tintwork/Drumroll.wav usr/lib/tintwork/Chimes.wav \
   usr/lib/tintwork/TWKHELPFORDEMO.HLP usr/lib/tintwork/campaign.ini \
