@@ -212,7 +212,7 @@ QString Hive::defaultFilePath() {
     return base + QStringLiteral("/tintwork/hive.sqlite3");
 }
 
-Hive::Health Hive::check() const {
+Hive::Health Hive::check(const HiveWrite& andWrite) const {
     if (memory_)
         return Health::Ok;
     const QFileInfo info(path_);
@@ -258,18 +258,29 @@ Hive::Health Hive::check() const {
     }
     if (health == Health::Ok) {
         // A real write, so a full disk or a read-only file shows up here and not
-        // silently at the first save.
-        rc = sqlite3_exec(db,
-                          "BEGIN IMMEDIATE;"
-                          "CREATE TABLE IF NOT EXISTS hive_meta(k TEXT PRIMARY KEY, v);"
-                          "INSERT OR REPLACE INTO hive_meta VALUES('format', 1);"
-                          "COMMIT;",
-                          nullptr, nullptr, nullptr);
+        // silently at the first save. The tables go into the same transaction:
+        // on a new file every commit costs several synchronous writes.
+        rc = sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+        if (rc == SQLITE_OK)
+            rc = sqlite3_exec(db, kSchema, nullptr, nullptr, nullptr);
+        if (rc == SQLITE_OK)
+            rc = sqlite3_exec(db, "INSERT OR REPLACE INTO hive_meta VALUES('format', 1)", nullptr,
+                              nullptr, nullptr);
+        if (rc == SQLITE_OK && andWrite) {
+            try {
+                HiveSession session(db);
+                andWrite(session);
+            } catch (const HiveError&) {
+                rc = sqlite3_extended_errcode(db);
+                if (rc == SQLITE_OK)
+                    rc = SQLITE_ERROR;
+            }
+        }
+        if (rc == SQLITE_OK)
+            rc = sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
         if (rc != SQLITE_OK) {
             sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
             health = isCorruption(rc) ? Health::Corrupt : Health::Unwritable;
-        } else if (sqlite3_exec(db, kSchema, nullptr, nullptr, nullptr) != SQLITE_OK) {
-            health = Health::Corrupt;
         }
     }
     sqlite3_close(db);

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -13,6 +14,10 @@
 struct sqlite3;
 
 namespace tintwork {
+
+class HiveSession;
+// Changes made inside a writing session, which commits them.
+using HiveWrite = std::function<void(HiveSession&)>;
 
 // Value types as the registry numbers them.
 enum RegType : quint32 {
@@ -79,7 +84,11 @@ public:
     enum class Health { Ok, Corrupt, Foreign, Unreadable, Unwritable };
     // Opens the file for writing, creating it and its folder when missing,
     // and checks its integrity and its tables. Changes nothing that exists.
-    Health check() const;
+    // When the file is sound, it proves the file writable with one transaction
+    // that also makes any missing table and runs `andWrite` (if given): a new
+    // store is made whole by one commit. A failure of `andWrite` makes the file
+    // Unwritable (or Corrupt) and leaves it as it was.
+    Health check(const HiveWrite& andWrite = {}) const;
 
 private:
     friend class HiveSession;
@@ -116,6 +125,10 @@ public:
     QStringList keysBelow(const QString& key);
 
 private:
+    friend class Hive;
+    // Works inside a transaction on a connection that the caller owns.
+    explicit HiveSession(sqlite3* db) : db_(db), ownsConnection_(false) {}
+
     sqlite3* db_ = nullptr;
     bool ownsConnection_ = true;
     bool inTransaction_ = false;

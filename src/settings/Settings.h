@@ -17,6 +17,11 @@ inline const QString kProductKey = QStringLiteral("SOFTWARE\\Tintwork");
 inline constexpr int kSlotSize = 50;             // bytes of every named value
 inline constexpr int kInstallationCodeSize = 16; // the code, 15 characters and its NUL
 
+// "SOFTWARE\Tintwork\<edition>".
+inline QString editionKeyOf(const QString& editionName) {
+    return kProductKey + u'\\' + editionName;
+}
+
 // The settings of one edition: named text values in the edition key
 // "SOFTWARE\Tintwork\<edition>", and the installation code shared by all editions.
 // Every call opens the hive, works and closes it; failures are never reported:
@@ -25,7 +30,7 @@ class Settings {
 public:
     Settings(const Hive& hive, const QString& editionName) : hive_(hive), edition_(editionName) {}
 
-    QString editionKey() const { return kProductKey + u'\\' + edition_; }
+    QString editionKey() const { return editionKeyOf(edition_); }
 
     QString ReadSetting(const QString& name) const;
     // Replaces the text of an existing REG_SZ value, keeping its slot size;

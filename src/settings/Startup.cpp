@@ -88,8 +88,8 @@ QString saveFailedNotice(const QString& filePath, const QString& reason) {
         .arg(shownPath(filePath), reason);
 }
 
-HiveOpening openHive(const QString& filePath) {
-    const Hive::Health health = Hive(filePath).check();
+HiveOpening openHive(const QString& filePath, const HiveWrite& firstWrite) {
+    const Hive::Health health = Hive(filePath).check(firstWrite);
     switch (health) {
     case Hive::Health::Ok:
         return {std::make_unique<Hive>(filePath), QString()};
@@ -113,35 +113,63 @@ HiveOpening openHive(const QString& filePath) {
     return {std::make_unique<Hive>(filePath), movedAsideNotice(health, filePath, aside)};
 }
 
-void InitSettings(const GameState& state, const GroupDraw& draw) {
-    try {
-        HiveSession session(*state.hive, HiveSession::Write);
+HiveWrite firstRunWrite(const GameState& state, const GroupDraw& draw) {
+    return [&state, draw](HiveSession& session) {
         if (!session.keyExists(kProductKey)) {
             session.createKey(kProductKey);
             session.setValue(
                 kProductKey, QString(),
                 {REG_SZ, slotBytes(makeInstallationCode(draw), kInstallationCodeSize)});
         }
-        const QString editionKey = state.settings->editionKey();
+        const QString editionKey = editionKeyOf(state.editionName);
         session.createKey(editionKey);
         const QList<SettingText> firstValues =
             firstRunValues(generalDateText(state.StartTime), state.tileCount());
         for (const auto& [name, text] : firstValues)
             if (!session.value(editionKey, name))
                 session.setValue(editionKey, name, {REG_SZ, slotBytes(text, kSlotSize)});
+    };
+}
+
+void InitSettings(const GameState& state, const GroupDraw& draw) {
+    try {
+        HiveSession session(*state.hive, HiveSession::Write);
+        firstRunWrite(state, draw)(session);
         session.commit();
     } catch (const HiveError&) {
         // The store stays as it was; reads give empty text and the counters 0.
     }
 }
 
-void startGame(GameState& state, const QString& editionName, const GroupDraw& draw) {
+namespace {
+
+void beginGame(GameState& state, const QString& editionName) {
     state.N = 5;
     state.StartTime = QDateTime::currentDateTime();
     state.editionName = editionName;
+}
+
+} // namespace
+
+QString openGame(GameState& state, const QString& hivePath, const QString& editionName,
+                 const GroupDraw& draw) {
+    beginGame(state, editionName);
+    HiveOpening opening = openHive(hivePath, firstRunWrite(state, draw));
+    state.useHive(std::move(opening.hive));
+    return opening.notice;
+}
+
+void loadGame(GameState& state, const GroupDraw& draw) {
+    // After a first write in the health check this finds every value and changes
+    // nothing, which costs no synchronous write.
     InitSettings(state, draw);
     state.Moves = setting::Moves.read(*state.settings);
     state.Duration = setting::Duration.read(*state.settings);
+}
+
+void startGame(GameState& state, const QString& editionName, const GroupDraw& draw) {
+    beginGame(state, editionName);
+    loadGame(state, draw);
 }
 
 } // namespace tintwork

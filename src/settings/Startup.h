@@ -30,8 +30,10 @@ struct HiveOpening {
 };
 // Opens the hive file: a corrupt file, or one that is not a hive, is moved aside
 // with its journal and replaced by a new one; a hive that cannot be read or written
-// gives a hive in memory, so the game still runs.
-HiveOpening openHive(const QString& filePath);
+// gives a hive in memory, so the game still runs. `firstWrite` (if given) goes into
+// the health check's transaction of a sound file (see Hive::check); a new file that
+// replaces a damaged one gets it later, from InitSettings, after the player is told.
+HiveOpening openHive(const QString& filePath, const HiveWrite& firstWrite = {});
 
 // What the player is told when the game could not be saved when the board closed.
 QString saveFailedNotice(const QString& filePath, const QString& reason);
@@ -41,8 +43,18 @@ QString saveFailedNotice(const QString& filePath, const QString& reason);
 // the edition key complete or absent. Values missing from an existing edition key are added with
 // their first-run values; existing values are never changed.
 void InitSettings(const GameState& state, const GroupDraw& draw);
+// InitSettings' changes, inside a writing session that the caller commits; it needs
+// the state's edition, clock and size, not its store.
+HiveWrite firstRunWrite(const GameState& state, const GroupDraw& draw);
 
-// Main's steps before the windows: edition, clock, store, counters.
+// Main's steps before the windows, in two parts around the notice about the store.
+// openGame: edition, size and clock, then the store (openHive, with the first run's
+// values in its health check's transaction); gives the notice. loadGame:
+// InitSettings (for a store that did not take them yet) and the counters.
+QString openGame(GameState& state, const QString& hivePath, const QString& editionName,
+                 const GroupDraw& draw);
+void loadGame(GameState& state, const GroupDraw& draw);
+// Both parts on a store already in the state.
 void startGame(GameState& state, const QString& editionName, const GroupDraw& draw);
 
 } // namespace tintwork

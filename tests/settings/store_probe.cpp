@@ -26,16 +26,16 @@ using namespace tintwork;
 namespace {
 
 int open(const QString& path, QTextStream& out) {
-    HiveOpening opening = openHive(path);
     GameState state;
-    state.useHive(std::move(opening.hive));
-    startGame(state, QStringLiteral("Demo"), clockSeededDraw());
+    const GroupDraw draw = clockSeededDraw();
+    const QString notice = openGame(state, path, QStringLiteral("Demo"), draw);
+    loadGame(state, draw);
     const qint32 startMoves = state.Moves;
     state.settings->WriteSetting(QStringLiteral("Moves"), QStringLiteral("99"));
     out << (state.hive->isInMemory() ? "memory" : "file") << '\n'
         << "Moves at start=" << startMoves << '\n'
         << "Moves=" << state.settings->ReadSetting(QStringLiteral("Moves")) << '\n'
-        << opening.notice << '\n';
+        << notice << '\n';
     return 0;
 }
 
