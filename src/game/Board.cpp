@@ -76,9 +76,7 @@ QString repairedArrangementText() {
 }
 
 bool Board::load(const Settings& settings) {
-    QStringList stored;
-    for (int i = 1; i <= tileCount(); ++i)
-        stored.append(setting::Puzzle.text(settings, i));
+    const QStringList stored = setting::Puzzle.texts(settings, tileCount());
     const std::vector<int> cells = repairArrangement(stored);
     bool repaired = false;
     for (int i = 1; i <= tileCount(); ++i) {

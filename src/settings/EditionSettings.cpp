@@ -36,8 +36,11 @@ QString TileCellSetting::name(int tile) const {
     return QStringLiteral("Puzzle%1").arg(tile);
 }
 
-QString TileCellSetting::text(const Settings& settings, int tile) const {
-    return settings.ReadSetting(name(tile));
+QStringList TileCellSetting::texts(const Settings& settings, int tileCount) const {
+    QStringList names;
+    for (int tile = 1; tile <= tileCount; ++tile)
+        names.append(name(tile));
+    return settings.ReadSettings(names);
 }
 
 QList<SettingText> firstRunValues(const QString& startingDate, int tileCount) {

@@ -41,7 +41,8 @@ struct CounterSetting : NamedSetting {
 // Puzzle1..PuzzleN*N: the cell a tile stands on; on a first run its own number.
 struct TileCellSetting {
     QString name(int tile) const;
-    QString text(const Settings& settings, int tile) const;
+    // The texts of Puzzle1..Puzzle<tileCount>, read in one go.
+    QStringList texts(const Settings& settings, int tileCount) const;
     SettingText value(int tile, int cell) const { return {name(tile), QString::number(cell)}; }
 };
 

@@ -52,13 +52,23 @@ std::optional<qint32> storedNumber(const QString& text, qint32 max) {
 }
 
 QString Settings::ReadSetting(const QString& name) const {
+    return ReadSettings({name}).constFirst();
+}
+
+QStringList Settings::ReadSettings(const QStringList& names) const {
+    QStringList texts;
     try {
         HiveSession session(hive_, HiveSession::Read);
-        const auto value = session.value(editionKey(), name);
-        return value ? textBeforeNul(value->data) : QString();
+        for (const QString& name : names) {
+            const auto value = session.value(editionKey(), name);
+            texts.append(value ? textBeforeNul(value->data) : QString());
+        }
     } catch (const HiveError&) {
-        return QString();
+        // What could not be read reads as empty text (below).
     }
+    while (texts.size() < names.size())
+        texts.append(QString());
+    return texts;
 }
 
 void Settings::WriteSetting(const QString& name, const QString& value) const {

@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 #include <utility>
@@ -33,6 +34,9 @@ public:
     QString editionKey() const { return editionKeyOf(edition_); }
 
     QString ReadSetting(const QString& name) const;
+    // The texts of several values, in their order, read through one connection
+    // (start-up reads many values in a row); each as ReadSetting gives it.
+    QStringList ReadSettings(const QStringList& names) const;
     // Replaces the text of an existing REG_SZ value, keeping its slot size;
     // a text too long for the slot grows it. Never creates a key or a value.
     void WriteSetting(const QString& name, const QString& value) const;

@@ -3,6 +3,7 @@
 //
 // Steps:   init ISO-TIME       first-run set-up with that start time
 //          start               the game's start-up steps (now), counters restored
+//          open                as start, but from the file as the game opens it (openGame)
 //          write NAME=TEXT     WriteSetting
 //          edition NAME        another edition name
 //          delete-key PATH     the key and all below it
@@ -114,6 +115,10 @@ void runStep(World& w, const QString& step) {
         InitSettings(w.state, w.draw());
     } else if (verb == u"start") {
         startGame(w.state, w.state.editionName, w.draw());
+    } else if (verb == u"open") {
+        const QString path = w.state.hive->filePath();
+        QCOMPARE(openGame(w.state, path, w.state.editionName, w.draw()), QString());
+        loadGame(w.state, w.draw());
     } else if (verb == u"write") {
         w.settings().WriteSetting(name, text);
     } else if (verb == u"edition") {
@@ -191,6 +196,14 @@ void TestStore::behaviour_data() {
                        "code=007-042-000-999", "date " + t1,
                        "read Puzzle7=7",       "read CompleteHelp=FALSE",
                        "read SoundEffect=TRUE"};
+    QTest::newRow("the game's first start makes the same first run")
+        << QStringList{"open"}
+        << QStringList{"first-run-layout", "value @=REG_SZ 16 007-042-000-999",
+                       "code=007-042-000-999", "read Puzzle7=7", "counters=0 0"};
+    QTest::newRow("the game's start on a saved game keeps it")
+        << QStringList{"init " + t1, "write Moves=4", "delete-value Puzzle3", "open"}
+        << QStringList{"value Puzzle3=REG_SZ 50 3", "date " + t1, "code=007-042-000-999",
+                       "counters=4 0"};
     QTest::newRow("writes keep the 50-byte slot")
         << QStringList{"init " + t1, "write CompleteHelp=TRUE", "write CompleteHelp=FALSE",
                        "write Moves=17"}
