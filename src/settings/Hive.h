@@ -83,11 +83,11 @@ public:
     // Foreign: a sound SQLite file whose tables are not a hive's.
     enum class Health { Ok, Corrupt, Foreign, Unreadable, Unwritable };
     // Opens the file for writing, creating it and its folder when missing,
-    // and checks its integrity and its tables. Changes nothing that exists.
-    // When the file is sound, it proves the file writable with one transaction
-    // that also makes any missing table and runs `andWrite` (if given): a new
-    // store is made whole by one commit. A failure of `andWrite` makes the file
-    // Unwritable (or Corrupt) and leaves it as it was.
+    // and checks its integrity and its tables. Changes nothing that exists (but
+    // what `andWrite` changes). When the file is sound, it proves the file
+    // writable with one transaction that also makes any missing table and runs
+    // `andWrite` (if given): a new store is made whole by one commit. A failure
+    // of `andWrite` makes the file Unwritable (or Corrupt) and leaves it as it was.
     Health check(const HiveWrite& andWrite = {}) const;
 
 private:
