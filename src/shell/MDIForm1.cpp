@@ -7,7 +7,6 @@
 #include "shell/X11Window.h"
 
 #include <QApplication>
-
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QLabel>
@@ -39,7 +38,7 @@ MDIForm1::MDIForm1(Forms& forms) : forms_(forms) {
     });
     MDIForm_Load();
     show();
-    x11::keepAspect(*this, layout::frameAspectHints(forms_.state.N));
+    restoreAspectHints();
 }
 
 void MDIForm1::MDIForm_Initialize() {
@@ -159,8 +158,7 @@ void MDIForm1::applyRule(const layout::ResizeOutcome& outcome, bool sizeFrame) {
     desktop_->layoutBoard();
     LastWidth = frameWidth();
     LastHeight = int(std::lround(frameHeight()));
-    // Qt rewrites the window manager's size hints when it sizes the window.
-    x11::keepAspect(*this, layout::frameAspectHints(s.N));
+    restoreAspectHints();
 }
 
 QSizeF MDIForm1::room() const {
@@ -192,7 +190,12 @@ bool MDIForm1::event(QEvent* event) {
 
 void MDIForm1::moveEvent(QMoveEvent* event) {
     QMainWindow::moveEvent(event);
-    // Qt rewrites the window manager's size hints when it places the window.
+    restoreAspectHints();
+}
+
+// Qt rewrites the window manager's size hints whenever it sizes or places the
+// window, so the board's shape is restated after each of those.
+void MDIForm1::restoreAspectHints() {
     x11::keepAspect(*this, layout::frameAspectHints(forms_.state.N));
 }
 

@@ -60,6 +60,7 @@ private:
     void applyRule(const layout::ResizeOutcome& outcome, bool sizeFrame);
     void keepOnScreen(QPoint corner);
     QSizeF room() const;
+    void restoreAspectHints();
 };
 
 } // namespace tintwork
