@@ -60,13 +60,34 @@ QByteArray EntryRecord::fileBytes() const {
     return line().toUtf8() + "\r\n";
 }
 
+namespace {
+
+// A temporary file written straight through: a disk that fills up half-way gives a
+// short write, which Qt's buffer would report with no reason ("Unknown error");
+// the next write then fails with the system's reason.
+class DirectTemporaryFile : public QTemporaryFile {
+public:
+    using QTemporaryFile::QTemporaryFile;
+    bool openDirect() { return QTemporaryFile::open(QIODevice::ReadWrite | QIODevice::Unbuffered); }
+    bool writeAll(const QByteArray& bytes) {
+        for (qint64 done = 0; done < bytes.size();) {
+            const qint64 count = write(bytes.constData() + done, bytes.size() - done);
+            if (count <= 0)
+                return false;
+            done += count;
+        }
+        return true;
+    }
+};
+
+} // namespace
+
 bool EntryRecord::write(const QString& filePath, QString* problem) const {
     // A new file beside the record, renamed over it: whatever stood at the
     // record's name (a link, a FIFO) is replaced, never followed or opened.
     const QFileInfo target(filePath);
-    QTemporaryFile file(target.absoluteDir().filePath(QStringLiteral(".TWkForm-XXXXXX")));
-    const QByteArray bytes = fileBytes();
-    bool written = file.open() && file.write(bytes) == bytes.size() && file.flush();
+    DirectTemporaryFile file(target.absoluteDir().filePath(QStringLiteral(".TWkForm-XXXXXX")));
+    bool written = file.openDirect() && file.writeAll(fileBytes());
     QString reason = file.errorString();
     if (written) {
         std::error_code error;

@@ -91,19 +91,31 @@ int numberValue(const QHash<QString, IniValue>& values, const QString& key, int 
     return number;
 }
 
-// A host name or address that goes into the URL as it is, and nothing else.
+// A host name or address that goes into the URL as it is, and nothing else: a
+// name or an IPv4 address of letters, digits, dots, hyphens and underscores, or an
+// IPv6 address (two colons at least) of hexadecimal digits, colons and dots. Any
+// other character (";", ",", "*", ...) would reach libcurl as part of a URL.
 bool isUsableHost(const QString& host) {
-    static const QString forbidden = QStringLiteral("/@?#\\[]%");
-    return !host.isEmpty() && std::none_of(host.begin(), host.end(), [](QChar c) {
-        return c.isSpace() || forbidden.contains(c);
-    });
+    const auto all = [&host](auto allowed) {
+        return std::all_of(host.begin(), host.end(), allowed);
+    };
+    if (host.isEmpty())
+        return false;
+    if (host.count(u':') >= 2)
+        return all([](QChar c) {
+            const char16_t u = c.unicode();
+            return (u >= u'0' && u <= u'9') || (u >= u'a' && u <= u'f') ||
+                   (u >= u'A' && u <= u'F') || u == u':' || u == u'.';
+        });
+    return all([](QChar c) { return c.isLetterOrNumber() || c == u'.' || c == u'-' || c == u'_'; });
 }
 
 QString hostValue(const QString& written, const QString& shown) {
     // An IPv6 address has several colons, and may stand in brackets.
     if (written.startsWith(u'[') && written.endsWith(u']'))
         return written.mid(1, written.size() - 2);
-    if (written.count(u':') == 1 && isUsableHost(written))
+    if (written.count(u':') == 1 && isUsableHost(written.section(u':', 0, 0)) &&
+        isUsableHost(written.section(u':', 1)))
         throw TransferError(settingsProblem(
             shown, QStringLiteral("Host \"%1\" names a port; write the host alone and the port "
                                   "as Port=%2.")

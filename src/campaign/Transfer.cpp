@@ -12,12 +12,16 @@
 #include <curl/curl.h>
 
 #include <algorithm>
+#include <atomic>
 #include <limits>
+#include <mutex>
 #include <vector>
 
 #ifdef _WIN32
 #include <winsock2.h>
 #else
+#include <csignal>
+#include <pthread.h>
 #include <sys/socket.h>
 #include <unistd.h>
 #endif
@@ -67,6 +71,11 @@ QString failureDescription(const FailureFacts& facts) {
     case CURLE_COULDNT_RESOLVE_HOST:
         return QStringLiteral("The host \"%1\" was not found.").arg(server.host);
     case CURLE_COULDNT_CONNECT:
+        // Once the server has greeted, only the data connection is left to refuse.
+        if (facts.connected && facts.dataPort > 0)
+            return QStringLiteral("The server %1 refused the data connection on port %2.")
+                .arg(server.host)
+                .arg(facts.dataPort);
         return QStringLiteral("The server %1 refused the connection on port %2.")
             .arg(server.host)
             .arg(server.port);
@@ -118,63 +127,6 @@ QString maskPassword(const QString& text, const QString& password) {
     return masked.replace(word, QStringLiteral("********"));
 }
 
-// The connection and the libcurl handle; every member function runs on the
-// worker thread. libcurl's callbacks are mapped onto the states of a request.
-class Transfer::Session {
-public:
-    using Reporter = std::function<void(quint64 request, int state, const QString& info)>;
-
-    Session(Reporter reporter, const std::atomic<quint64>& abandonedBelow)
-        : report_(std::move(reporter)), abandonedBelow_(abandonedBelow) {}
-    ~Session() { discard(); }
-    Session(const Session&) = delete;
-    Session& operator=(const Session&) = delete;
-
-    void put(quint64 request, const ServerSettings& server, const QByteArray& data,
-             const QString& remote);
-    void close(quint64 request);
-    // Ends the connection without reporting anything.
-    void discard() {
-        quiet_ = true;
-        hangUp();
-        quiet_ = false;
-    }
-
-private:
-    Reporter report_;
-    const std::atomic<quint64>& abandonedBelow_;
-    quint64 request_ = 0;
-    ServerSettings server_;
-    CURL* curl_ = nullptr;
-    int stage_ = None;
-    bool quiet_ = false;
-    bool performing_ = false;
-    bool closedWhilePerforming_ = false;
-    curl_socket_t control_ = CURL_SOCKET_BAD; // the command connection, once the server greeted
-    std::vector<curl_socket_t> dialing_;      // sockets opened before that
-    QByteArray upload_;
-    qsizetype uploadOffset_ = 0;
-    bool uploadRead_ = false;
-    QByteArray replyBytes_;
-    QString lastReply_;
-
-    bool abandoned() const { return request_ < abandonedBelow_; }
-    void hangUp();
-    void configure(const ServerSettings& server, const QString& remote);
-    void emitState(int state, const QString& info = QString());
-    // Reports the stages from the last one reached up to this one, in order.
-    void reach(int state, const QString& info = QString());
-    void replyLine(const QString& line);
-
-    static int resolverStart(void*, void*, void* self);
-    static curl_socket_t openSocket(void* self, curlsocktype, curl_sockaddr* address);
-    static int socketOptions(void* self, curl_socket_t socket, curlsocktype);
-    static int closeSocket(void* self, curl_socket_t socket);
-    static size_t readUpload(char* buffer, size_t size, size_t count, void* self);
-    static int progress(void* self, curl_off_t, curl_off_t, curl_off_t upTotal, curl_off_t upNow);
-    static int debug(CURL*, curl_infotype type, char* data, size_t size, void* self);
-};
-
 namespace {
 
 int closeSystemSocket(curl_socket_t socket) {
@@ -193,11 +145,167 @@ void shutdownSystemSocket(curl_socket_t socket) {
 #endif
 }
 
+} // namespace
+
+// What the Transfer (on the UI thread) and its worker share. The worker may still
+// be ending a connection after the Transfer is gone, so the link is shared by both
+// and reports reach the Transfer only while it exists.
+//
+// The link knows every socket of the connection: giving a request up shuts them
+// down, which ends every wait of libcurl's on the network at once, also in the
+// phases where libcurl waits by itself without asking us (a TLS handshake, the
+// server's answer to a stored file), and it wakes the multi handle's poll.
+class Transfer::Link {
+public:
+    explicit Link(Transfer* owner) : owner_(owner) {}
+
+    // Requests below this number are abandoned.
+    bool abandoned(quint64 request) const { return request < abandonedBelow_; }
+
+    // From the worker: runs `call` on the Transfer's thread, unless the Transfer is
+    // gone or the request has been given up.
+    void post(quint64 request, std::function<void(Transfer&)> call) {
+        const std::lock_guard lock(mutex_);
+        if (!owner_ || abandoned(request))
+            return;
+        Transfer* owner = owner_;
+        QMetaObject::invokeMethod(
+            owner, [owner, call = std::move(call)] { call(*owner); }, Qt::QueuedConnection);
+    }
+
+    curl_socket_t openSocket(quint64 request, int family, int type, int protocol) {
+        const std::lock_guard lock(mutex_);
+        // Given up meanwhile: no new connection.
+        if (abandoned(request))
+            return CURL_SOCKET_BAD;
+        const curl_socket_t socket = ::socket(family, type, protocol);
+        if (socket != CURL_SOCKET_BAD)
+            sockets_.push_back(socket);
+        return socket;
+    }
+    // Under the lock, so that a shutdown never reaches a number already reused.
+    int closeSocket(curl_socket_t socket) {
+        const std::lock_guard lock(mutex_);
+        std::erase(sockets_, socket);
+        return closeSystemSocket(socket);
+    }
+    void setMulti(CURLM* multi) {
+        const std::lock_guard lock(mutex_);
+        multi_ = multi;
+    }
+
+    // From the UI thread; neither waits for the worker.
+    void abandonBelow(quint64 request) {
+        const std::lock_guard lock(mutex_);
+        abandonedBelow_ = std::max(abandonedBelow_.load(), request);
+        dropConnection();
+    }
+    void detach() {
+        const std::lock_guard lock(mutex_);
+        owner_ = nullptr;
+        abandonedBelow_ = std::numeric_limits<quint64>::max();
+        dropConnection();
+    }
+
+private:
+    std::mutex mutex_;
+    Transfer* owner_;
+    std::atomic<quint64> abandonedBelow_{0};
+    std::vector<curl_socket_t> sockets_;
+    CURLM* multi_ = nullptr;
+
+    void dropConnection() {
+        for (const curl_socket_t socket : sockets_)
+            shutdownSystemSocket(socket);
+        if (multi_)
+            curl_multi_wakeup(multi_);
+    }
+};
+
+// The connection and the libcurl handle; every member function runs on the
+// worker thread. libcurl's callbacks are mapped onto the states of a request.
+class Transfer::Session {
+public:
+    explicit Session(std::shared_ptr<Link> link) : link_(std::move(link)) {}
+    ~Session() { discard(); }
+    Session(const Session&) = delete;
+    Session& operator=(const Session&) = delete;
+
+    void put(quint64 request, const ServerSettings& server, const QByteArray& data,
+             const QString& remote);
+    void close(quint64 request);
+    // Ends the connection without reporting anything.
+    void discard() {
+        quiet_ = true;
+        hangUp();
+        quiet_ = false;
+    }
+
+private:
+    std::shared_ptr<Link> link_;
+    quint64 request_ = 0;
+    ServerSettings server_;
+    CURL* curl_ = nullptr;
+    CURLM* multi_ = nullptr; // holds curl_'s connection from a PUT until its CLOSE
+    int stage_ = None;
+    bool quiet_ = false;
+    bool performing_ = false;
+    bool closedWhilePerforming_ = false;
+    curl_socket_t control_ = CURL_SOCKET_BAD; // the command connection, once the server greeted
+    std::vector<curl_socket_t> dialing_;      // sockets opened before that
+    QByteArray upload_;
+    qsizetype uploadOffset_ = 0;
+    bool uploadRead_ = false;
+    QByteArray replyBytes_;
+    QString lastReply_;
+    int dataPort_ = 0;
+
+    bool abandoned() const;
+    // Runs the request until it ends or is abandoned; libcurl's result.
+    CURLcode perform();
+    void hangUp();
+    void configure(const ServerSettings& server, const QString& remote);
+    void emitState(int state, const QString& info = QString());
+    // Reports the stages from the last one reached up to this one, in order.
+    void reach(int state, const QString& info = QString());
+    void replyLine(const QString& line);
+
+    static int resolverStart(void*, void*, void* self);
+    static curl_socket_t openSocket(void* self, curlsocktype, curl_sockaddr* address);
+    static int socketOptions(void* self, curl_socket_t socket, curlsocktype);
+    static int closeSocket(void* self, curl_socket_t socket);
+    static size_t readUpload(char* buffer, size_t size, size_t count, void* self);
+    static int progress(void* self, curl_off_t, curl_off_t, curl_off_t upTotal, curl_off_t upNow);
+    static int debug(CURL*, curl_infotype type, char* data, size_t size, void* self);
+};
+
+namespace {
+
 // How long a goodbye (QUIT) may wait for the server's answer: the file is stored
 // by then, and the player's quit must not wait for a slow server.
 constexpr long kGoodbyeSeconds = 2;
+// The longest sleep of the worker between two looks at the connection; giving a
+// request up wakes it at once.
+constexpr int kPollMs = 1000;
+
+// Parses the data port from a reply to PASV ("227 ... (h1,h2,h3,h4,p1,p2)") or
+// EPSV ("229 ... (|||port|)"); 0 for any other line.
+int dataPortOf(const QString& line) {
+    static const QRegularExpression pasv(
+        QStringLiteral("^227 .*?(\\d+),(\\d+),(\\d+),(\\d+),(\\d+),(\\d+)"));
+    static const QRegularExpression epsv(QStringLiteral("^229 .*\\(\\|\\|\\|(\\d+)\\|\\)"));
+    if (const auto m = pasv.match(line); m.hasMatch())
+        return m.captured(5).toInt() * 256 + m.captured(6).toInt();
+    if (const auto m = epsv.match(line); m.hasMatch())
+        return m.captured(1).toInt();
+    return 0;
+}
 
 } // namespace
+
+bool Transfer::Session::abandoned() const {
+    return link_->abandoned(request_);
+}
 
 void Transfer::Session::put(quint64 request, const ServerSettings& server, const QByteArray& data,
                             const QString& remote) {
@@ -213,15 +321,19 @@ void Transfer::Session::put(quint64 request, const ServerSettings& server, const
     uploadRead_ = false;
     replyBytes_.clear();
     lastReply_.clear();
+    dataPort_ = 0;
 
     curl_ = curl_easy_init();
-    if (!curl_) {
+    multi_ = curl_multi_init();
+    if (!curl_ || !multi_) {
+        discard();
         emitState(Error, QStringLiteral("The transfer could not be started."));
         return;
     }
+    link_->setMulti(multi_);
     configure(server, remote);
     performing_ = true;
-    const CURLcode result = curl_easy_perform(curl_);
+    const CURLcode result = perform();
     performing_ = false;
 
     if (result == CURLE_OK) {
@@ -231,19 +343,41 @@ void Transfer::Session::put(quint64 request, const ServerSettings& server, const
         emitState(Error, failureDescription({.curlCode = result,
                                              .lastReply = lastReply_,
                                              .connected = stage_ >= Connected,
-                                             .server = &server_}));
+                                             .server = &server_,
+                                             .dataPort = dataPort_}));
     }
     if (closedWhilePerforming_)
         emitState(Disconnected);
-    if (result != CURLE_OK) {
-        curl_easy_cleanup(curl_); // reports the end of a connection still open
-        curl_ = nullptr;
+    if (result != CURLE_OK)
+        hangUp(); // reports the end of a connection still open
+}
+
+CURLcode Transfer::Session::perform() {
+    if (curl_multi_add_handle(multi_, curl_) != CURLM_OK)
+        return CURLE_FAILED_INIT;
+    CURLcode result = CURLE_ABORTED_BY_CALLBACK;
+    int running = 1;
+    while (running > 0 && !abandoned()) {
+        if (curl_multi_perform(multi_, &running) != CURLM_OK) {
+            result = CURLE_FAILED_INIT;
+            break;
+        }
+        if (running > 0)
+            curl_multi_poll(multi_, nullptr, 0, kPollMs, nullptr);
     }
+    int queued = 0;
+    while (const CURLMsg* message = curl_multi_info_read(multi_, &queued))
+        if (message->msg == CURLMSG_DONE && message->easy_handle == curl_)
+            result = message->data.result;
+    // The connection stays in the multi handle for the CLOSE; one given up or failed
+    // is closed here.
+    curl_multi_remove_handle(multi_, curl_);
+    return result;
 }
 
 void Transfer::Session::close(quint64 request) {
     request_ = request;
-    if (!curl_)
+    if (!curl_ || !multi_)
         return;
     if (control_ != CURL_SOCKET_BAD)
         emitState(Disconnecting);
@@ -251,14 +385,22 @@ void Transfer::Session::close(quint64 request) {
 }
 
 void Transfer::Session::hangUp() {
-    if (!curl_)
-        return;
-    curl_easy_setopt(curl_, CURLOPT_SERVER_RESPONSE_TIMEOUT, kGoodbyeSeconds);
-    // Given up: no goodbye at all, the QUIT fails at once on the closed socket.
-    if (abandoned() && control_ != CURL_SOCKET_BAD)
-        shutdownSystemSocket(control_);
-    curl_easy_cleanup(curl_);
+    if (curl_ && multi_) {
+        // libcurl says goodbye (QUIT) to a connection it keeps with the time-outs of
+        // the handle added last: adding the handle once more passes the short one on.
+        // Given up, the sockets are shut down and the QUIT fails at once.
+        curl_easy_setopt(curl_, CURLOPT_SERVER_RESPONSE_TIMEOUT, kGoodbyeSeconds);
+        if (curl_multi_add_handle(multi_, curl_) == CURLM_OK)
+            curl_multi_remove_handle(multi_, curl_);
+    }
+    if (curl_)
+        curl_easy_cleanup(curl_);
     curl_ = nullptr;
+    if (multi_) {
+        link_->setMulti(nullptr);
+        curl_multi_cleanup(multi_);
+    }
+    multi_ = nullptr;
 }
 
 void Transfer::Session::configure(const ServerSettings& server, const QString& remote) {
@@ -286,6 +428,10 @@ void Transfer::Session::configure(const ServerSettings& server, const QString& r
         curl_easy_setopt(curl_, CURLOPT_CAINFO, caFile.constData());
 
     curl_easy_setopt(curl_, CURLOPT_NOSIGNAL, 1L);
+#if LIBCURL_VERSION_NUM >= 0x075700
+    // A request given up during the host's lookup does not wait for the lookup.
+    curl_easy_setopt(curl_, CURLOPT_QUICK_EXIT, 1L);
+#endif
     curl_easy_setopt(curl_, CURLOPT_CONNECTTIMEOUT, long(server.connectTimeout));
     curl_easy_setopt(curl_, CURLOPT_SERVER_RESPONSE_TIMEOUT, long(server.responseTimeout));
     curl_easy_setopt(curl_, CURLOPT_LOW_SPEED_LIMIT, 1L);
@@ -316,7 +462,9 @@ void Transfer::Session::configure(const ServerSettings& server, const QString& r
 void Transfer::Session::emitState(int state, const QString& info) {
     if (quiet_)
         return;
-    report_(request_, state, maskPassword(info, server_.password));
+    const quint64 request = request_;
+    link_->post(request, [request, state, info = maskPassword(info, server_.password)](
+                             Transfer& transfer) { transfer.report(request, state, info); });
 }
 
 void Transfer::Session::reach(int state, const QString& info) {
@@ -328,6 +476,8 @@ void Transfer::Session::reach(int state, const QString& info) {
 
 void Transfer::Session::replyLine(const QString& line) {
     lastReply_ = line;
+    if (const int port = dataPortOf(line))
+        dataPort_ = port;
     if (stage_ < Connected) {
         // The greeting: the one socket still open carries the commands.
         if (dialing_.size() == 1) {
@@ -361,7 +511,8 @@ curl_socket_t Transfer::Session::openSocket(void* self, curlsocktype, curl_socka
 #ifdef SOCK_CLOEXEC
     type |= SOCK_CLOEXEC;
 #endif
-    const curl_socket_t socket = ::socket(address->family, type, address->protocol);
+    const curl_socket_t socket =
+        session->link_->openSocket(session->request_, address->family, type, address->protocol);
     // Sockets opened after the greeting carry data, not the connection itself.
     if (session->stage_ < Connected) {
         session->reach(HostResolved);
@@ -381,7 +532,7 @@ int Transfer::Session::socketOptions(void* self, curl_socket_t socket, curlsockt
 
 int Transfer::Session::closeSocket(void* self, curl_socket_t socket) {
     auto* session = static_cast<Session*>(self);
-    const int result = closeSystemSocket(socket);
+    const int result = session->link_->closeSocket(socket);
     if (socket == session->control_) {
         session->control_ = CURL_SOCKET_BAD;
         // During a request the end is told after the request's own outcome.
@@ -417,6 +568,9 @@ int Transfer::Session::progress(void* self, curl_off_t, curl_off_t, curl_off_t u
 int Transfer::Session::debug(CURL*, curl_infotype type, char* data, size_t size, void* self) {
     auto* session = static_cast<Session*>(self);
     if (type == CURLINFO_HEADER_OUT) {
+        // A failure is told by the reply to the command that failed: a refusal of
+        // an earlier command (such as a probe for TLS) is not the reason.
+        session->lastReply_.clear();
         // Only the command's name is looked at: the password passes here too.
         if (size >= 5 && std::equal(data, data + 5, "STOR "))
             session->reach(Requesting);
@@ -433,33 +587,36 @@ int Transfer::Session::debug(CURL*, curl_infotype type, char* data, size_t size,
     return 0;
 }
 
-Transfer::Transfer(QObject* parent) : QObject(parent) {
+Transfer::Transfer(QObject* parent) : QObject(parent), link_(std::make_shared<Link>(this)) {
     // libcurl's one-time set-up, done on the first transfer's thread before any worker runs.
     static const bool curlReady = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
     Q_UNUSED(curlReady);
-    session_ = std::make_unique<Session>(
-        [this](quint64 request, int state, const QString& info) { report(request, state, info); },
-        abandonedBelow_);
+    session_ = std::make_shared<Session>(link_);
 }
 
 Transfer::~Transfer() {
-    abandonedBelow_ = std::numeric_limits<quint64>::max();
+    link_->detach();
     if (!thread_)
         return;
-    runOnWorker([this] {
-        session_->discard();
-        QThread::currentThread()->quit();
+    // Nothing here waits for the worker: with its sockets shut down it ends the
+    // connection at once, then ends itself and is deleted.
+    connect(thread_, &QThread::finished, worker_, &QObject::deleteLater);
+    connect(thread_, &QThread::finished, thread_, &QObject::deleteLater);
+    runOnWorker([session = std::move(session_), thread = thread_] {
+        session->discard();
+        thread->quit();
     });
-    thread_->wait();
-    delete worker_;
-    delete thread_;
+}
+
+bool Transfer::isAbandoned(quint64 request) const {
+    return link_->abandoned(request);
 }
 
 void Transfer::abandon() {
-    abandonedBelow_ = nextRequest_;
+    link_->abandonBelow(nextRequest_);
     closeWhenDone_ = false;
     if (thread_)
-        runOnWorker([this] { session_->discard(); });
+        runOnWorker([session = session_] { session->discard(); });
     if (busy_) {
         busy_ = false;
         emit requestFinished();
@@ -498,18 +655,20 @@ void Transfer::startPut(const ServerSettings& server, const QByteArray& data,
     busy_ = true;
     responseInfo_.clear();
     const quint64 request = nextRequest_++;
-    runOnWorker([this, request, server, data, remote] {
-        session_->put(request, server, data, remote);
-        requestDone(request);
+    // The jobs hold the session and the link, never this object, which may be
+    // gone before they run.
+    runOnWorker([session = session_, link = link_, request, server, data, remote] {
+        session->put(request, server, data, remote);
+        link->post(request, [request](Transfer& transfer) { transfer.requestDone(request); });
     });
 }
 
 void Transfer::startClose() {
     busy_ = true;
     const quint64 request = nextRequest_++;
-    runOnWorker([this, request] {
-        session_->close(request);
-        requestDone(request);
+    runOnWorker([session = session_, link = link_, request] {
+        session->close(request);
+        link->post(request, [request](Transfer& transfer) { transfer.requestDone(request); });
     });
 }
 
@@ -520,38 +679,37 @@ void Transfer::runOnWorker(std::function<void()> job) {
         worker_ = new QObject;
         worker_->moveToThread(thread_);
         thread_->start();
+#ifndef _WIN32
+        // A write to a socket shut down by abandon() fails; it must not end the program.
+        QMetaObject::invokeMethod(worker_, [] {
+            sigset_t pipe;
+            sigemptyset(&pipe);
+            sigaddset(&pipe, SIGPIPE);
+            pthread_sigmask(SIG_BLOCK, &pipe, nullptr);
+        });
+#endif
     }
     QMetaObject::invokeMethod(worker_, std::move(job), Qt::QueuedConnection);
 }
 
 void Transfer::report(quint64 request, int state, const QString& info) {
-    QMetaObject::invokeMethod(
-        this,
-        [this, request, state, info] {
-            if (isAbandoned(request))
-                return;
-            if (!info.isEmpty())
-                responseInfo_ = info;
-            emit StateChanged(state);
-        },
-        Qt::QueuedConnection);
+    if (isAbandoned(request))
+        return;
+    if (!info.isEmpty())
+        responseInfo_ = info;
+    emit StateChanged(state);
 }
 
 void Transfer::requestDone(quint64 request) {
-    QMetaObject::invokeMethod(
-        this,
-        [this, request] {
-            if (isAbandoned(request))
-                return;
-            if (closeWhenDone_) {
-                closeWhenDone_ = false;
-                startClose();
-                return;
-            }
-            busy_ = false;
-            emit requestFinished();
-        },
-        Qt::QueuedConnection);
+    if (isAbandoned(request))
+        return;
+    if (closeWhenDone_) {
+        closeWhenDone_ = false;
+        startClose();
+        return;
+    }
+    busy_ = false;
+    emit requestFinished();
 }
 
 } // namespace tintwork

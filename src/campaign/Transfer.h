@@ -6,7 +6,6 @@
 #include <QObject>
 #include <QString>
 
-#include <atomic>
 #include <functional>
 #include <memory>
 
@@ -29,9 +28,10 @@ TransferRequest parseTransferRequest(const QString& operation);
 // sent one (a 4xx or 5xx reply), otherwise one plain sentence.
 struct FailureFacts {
     int curlCode = 0;
-    QString lastReply;      // the server's last reply line, if any
+    QString lastReply;      // the server's reply to the last command sent, if any
     bool connected = false; // the server had greeted
     const ServerSettings* server = nullptr;
+    int dataPort = 0; // the port the server named for the data connection, if any
 };
 QString failureDescription(const FailureFacts& facts);
 // The text with the password starred wherever it stands as a whole word.
@@ -65,7 +65,8 @@ public:
     };
 
     explicit Transfer(QObject* parent = nullptr);
-    // Stops a request that is under way and waits for the worker to end.
+    // Gives up a request that is under way and returns at once: the worker drops
+    // the connection and ends by itself, whatever phase the network was stuck in.
     ~Transfer() override;
 
     // The settings file that a PUT reads when it starts.
@@ -79,8 +80,9 @@ public:
     void execute(const QString& operation);
 
     // Gives up the request under way, and a CLOSE asked for meanwhile: the
-    // connection is dropped as soon as possible, nothing more of it is reported,
-    // and StillExecuting() is false at once.
+    // connection is dropped at once (its sockets are shut down, which ends any wait
+    // on the network), nothing more of it is reported, and StillExecuting() is false
+    // at once. Never waits for the worker.
     void abandon();
 
     // True from an accepted request until it, and a CLOSE asked for meanwhile,
@@ -97,6 +99,7 @@ signals:
 
 private:
     class Session; // the connection; used on the worker thread only
+    class Link;    // what this object and the worker share; outlives either
 
     QString settingsFile_;
     bool busy_ = false;
@@ -104,18 +107,18 @@ private:
     QString responseInfo_;
     QThread* thread_ = nullptr;
     QObject* worker_ = nullptr; // lives on thread_; runs the requests
-    std::unique_ptr<Session> session_;
-    // Requests are numbered; those below this number are abandoned. The worker
-    // reads it to stop early, the UI thread to drop their late reports.
+    std::shared_ptr<Link> link_;
+    std::shared_ptr<Session> session_;
+    // Requests are numbered; those below the link's mark are abandoned.
     quint64 nextRequest_ = 1;
-    std::atomic<quint64> abandonedBelow_{0};
 
     void startPut(const ServerSettings& server, const QByteArray& data, const QString& remote);
     void startClose();
     void runOnWorker(std::function<void()> job);
-    bool isAbandoned(quint64 request) const { return request < abandonedBelow_; }
-    void report(quint64 request, int state, const QString& info); // from the worker
-    void requestDone(quint64 request);                            // from the worker
+    bool isAbandoned(quint64 request) const;
+    // On the UI thread, posted by the worker through the link.
+    void report(quint64 request, int state, const QString& info);
+    void requestDone(quint64 request);
 };
 
 } // namespace tintwork

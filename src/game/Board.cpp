@@ -1,5 +1,7 @@
 #include "game/Board.h"
 
+#include "settings/Startup.h"
+
 #include <array>
 
 namespace tintwork {
@@ -86,13 +88,18 @@ bool Board::load(const Settings& settings) {
     return repaired;
 }
 
-QString Board::save(const Settings& settings) const {
+QString Board::save(const Settings& settings, const SessionFlags& flags) const {
     QList<SettingText> values;
     for (int i = 1; i <= tileCount(); ++i)
         values.append(setting::Puzzle.value(i, s_.Puzzle[i]));
     values.append(setting::Moves.value(s_.Moves));
     values.append(setting::Duration.value(s_.Duration));
-    return settings.WriteSettings(values);
+    if (flags.completeHelpUsed)
+        values.append(setting::CompleteHelp.value(true));
+    if (flags.soundEffect)
+        values.append(setting::SoundEffect.value(*flags.soundEffect));
+    // A lost installation code is drawn anew, as at a first start.
+    return settings.WriteSettings(values, firstRunWrite(s_, clockSeededDraw()));
 }
 
 ClickOutcome BoardPlay::click(int index) {
@@ -112,7 +119,9 @@ ClickOutcome BoardPlay::click(int index) {
         board_.recountCorrect();
         // The setting is read after every exchange, so a change made by another
         // copy of the program counts at once.
-        outcome.congratulate = board_.isComplete() && !setting::CompleteHelp.read(settings_);
+        // The session's own knowledge counts too: its write of the flag may have failed.
+        outcome.congratulate =
+            board_.isComplete() && !helpUsed_ && !setting::CompleteHelp.read(settings_);
     }
     TypedTileId = 0;
     return outcome;
@@ -140,11 +149,11 @@ BoardPlay::KeyOutcome BoardPlay::keyPress(int keyAscii) {
     return {KeyOutcome::Ignored};
 }
 
-bool BoardPlay::useCompleteHelp(const std::function<bool()>& confirmLoss) {
+BoardPlay::HelpUse BoardPlay::useCompleteHelp(const std::function<bool()>& confirmLoss) {
     if (!setting::CompleteHelp.read(settings_) && !confirmLoss())
-        return false;
-    setting::CompleteHelp.write(settings_, true);
-    return true;
+        return {};
+    helpUsed_ = true;
+    return {true, setting::CompleteHelp.write(settings_, true)};
 }
 
 void BoardPlay::completeByClicks(const std::function<void(int)>& click) {

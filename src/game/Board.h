@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <optional>
 
 namespace tintwork {
 
@@ -13,6 +14,13 @@ namespace tintwork {
 QString tileTag(int tile);
 // The home cell of a tile: its Tag without the first four characters, as a number.
 int homeCell(int tile);
+
+// What the close stores beside the arrangement and the counters: the flags as
+// this session holds them, since a write of either during play may have failed.
+struct SessionFlags {
+    std::optional<bool> soundEffect; // the player's last choice, if any
+    bool completeHelpUsed = false;   // stored only when set: nothing sets it back
+};
 
 // The rules of the board over the shared game state: where each tile stands
 // (Puzzle), the counters, the correct tiles. The window only draws what this says.
@@ -38,9 +46,11 @@ public:
     // already holds keep it, the others take the free cells in ascending order.
     // True when it had to be repaired.
     bool load(const Settings& settings);
-    // SaveBoard and SaveCounters as one write: the arrangement, Moves and Duration
-    // are stored together or not at all. The reason of a failure, or empty text.
-    QString save(const Settings& settings) const;
+    // SaveBoard and SaveCounters as one write: the arrangement, Moves, Duration and
+    // the flags are stored together or not at all. What is missing from the store
+    // (deleted while the game ran) is made first, as at a first start. The reason of
+    // a failure, or empty text.
+    QString save(const Settings& settings, const SessionFlags& flags = {}) const;
 
     GameState& state() { return s_; }
 
@@ -66,7 +76,9 @@ struct ClickOutcome {
 // typed. Not saved.
 class BoardPlay {
 public:
-    BoardPlay(Board& board, const Settings& settings) : board_(board), settings_(settings) {}
+    BoardPlay(Board& board, const Settings& settings)
+        : board_(board), settings_(settings),
+          helpUsed_(setting::CompleteHelp.stored(settings) == true) {}
 
     int SelectedTile = 0;
     int TypedTileId = 0;
@@ -83,8 +95,16 @@ public:
 
     // The complete command's first step. While help is unused the prize is still
     // in reach, so `confirmLoss` is asked first and a refusal changes nothing;
-    // otherwise help is marked used. True when the board may now complete itself.
-    bool useCompleteHelp(const std::function<bool()>& confirmLoss);
+    // otherwise help is marked used, in this session even when the store cannot
+    // be written (writeFailure then says why).
+    struct HelpUse {
+        bool go = false; // the board may now complete itself
+        QString writeFailure;
+    };
+    HelpUse useCompleteHelp(const std::function<bool()>& confirmLoss);
+    // Help was used in this installation, as far as this session knows: the store
+    // said so at the start, or the command ran.
+    bool completeHelpUsed() const { return helpUsed_; }
     static QString prizeLossText() {
         return QStringLiteral("You will loss the chance to win the prize!\r\n\r\nGo ahead?");
     }
@@ -99,6 +119,7 @@ public:
 private:
     Board& board_;
     const Settings& settings_;
+    bool helpUsed_;
 };
 
 } // namespace tintwork

@@ -11,6 +11,8 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 
+#include <utility>
+
 namespace tintwork {
 
 Desktop::Desktop(WindowRegistry& forms)
@@ -169,8 +171,10 @@ void Desktop::mnuComplete_Click() {
         return forms_.platform.messageBox.show(BoardPlay::prizeLossText(),
                                                mb::Exclamation + mb::YesNo) != mb::No;
     };
-    if (!play_.useCompleteHelp(confirmLoss))
+    const BoardPlay::HelpUse use = play_.useCompleteHelp(confirmLoss);
+    if (!use.go)
         return;
+    tellWriteFailure(use.writeFailure);
     mnuComplete->setEnabled(false);
     play_.completeByClicks([this](int tile) { ImgPuzzle_Click(tile); });
     forms_.platform.messageBox.show(QStringLiteral("Done"), mb::Information,
@@ -179,7 +183,15 @@ void Desktop::mnuComplete_Click() {
 
 void Desktop::mnuSoundEffect_Click() {
     // The action has already flipped its own check mark.
-    setting::SoundEffect.write(settings(), soundOn());
+    soundChosen_ = soundOn();
+    tellWriteFailure(setting::SoundEffect.write(settings(), *soundChosen_));
+}
+
+void Desktop::tellWriteFailure(const QString& reason) {
+    if (reason.isEmpty() || std::exchange(writeFailureTold_, true))
+        return;
+    forms_.platform.messageBox.show(writeFailedNotice(settings().hive().filePath(), reason),
+                                    mb::Critical);
 }
 
 void Desktop::mnuForm_Click() {
@@ -206,7 +218,7 @@ void Desktop::Form_Unload(int /*Cancel: never set*/) {
         // Cleared for the rest of the close only; the stored setting keeps its value.
         mnuSoundEffect->setChecked(false);
     }
-    const QString failure = board_.save(settings());
+    const QString failure = board_.save(settings(), {soundChosen_, play_.completeHelpUsed()});
     // Told before the windows go, once: the second run of this unload returns above.
     if (!failure.isEmpty())
         forms_.platform.messageBox.show(saveFailedNotice(settings().hive().filePath(), failure),

@@ -7,6 +7,7 @@
 #include <QTimer>
 #include <QWidget>
 #include <array>
+#include <optional>
 
 class QAction;
 class QMenu;
@@ -72,12 +73,18 @@ private:
     QMenu* mnuTitle1 = nullptr;
     std::array<TileView*, 101> ImgPuzzle{};
     bool unloaded_ = false;
+    // The sound switch as the player last chose it in this session, stored again
+    // by the close.
+    std::optional<bool> soundChosen_;
+    bool writeFailureTold_ = false;
 
     const Settings& settings() const { return *forms_.state.settings; }
     void Form_Load();
     void createMenu();
     void createTiles();
     void placeTile(int id);
+    // Tells the player once per session that a write during play failed.
+    void tellWriteFailure(const QString& reason);
 };
 
 } // namespace tintwork

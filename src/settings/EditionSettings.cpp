@@ -15,17 +15,21 @@ qint32 storedCounter(const QString& text) {
     return storedNumber(text, std::numeric_limits<qint32>::max()).value_or(0);
 }
 
-bool FlagSetting::read(const Settings& settings) const {
-    const QString stored = text(settings);
-    if (stored == kTrue)
+std::optional<bool> FlagSetting::stored(const Settings& settings) const {
+    const QString storedText = text(settings);
+    if (storedText == kTrue)
         return true;
-    if (stored == kFalse)
+    if (storedText == kFalse)
         return false;
-    return otherText;
+    return std::nullopt;
 }
 
-void FlagSetting::write(const Settings& settings, bool on) const {
-    settings.WriteSetting(name, on ? kTrue : kFalse);
+bool FlagSetting::read(const Settings& settings) const {
+    return stored(settings).value_or(otherText);
+}
+
+QString FlagSetting::write(const Settings& settings, bool on) const {
+    return settings.WriteSetting(name, on ? kTrue : kFalse);
 }
 
 SettingText FlagSetting::value(bool on) const {

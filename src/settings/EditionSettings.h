@@ -5,6 +5,8 @@
 #include <QList>
 #include <QString>
 
+#include <optional>
+
 namespace tintwork {
 
 // The values of the edition key, each declared here once: its name, its
@@ -28,7 +30,10 @@ struct FlagSetting : NamedSetting {
     bool firstRun;
     bool otherText;
     bool read(const Settings& settings) const;
-    void write(const Settings& settings, bool on) const;
+    // The stored switch when the text is exactly "TRUE" or "FALSE", else nothing.
+    std::optional<bool> stored(const Settings& settings) const;
+    // As Settings::WriteSetting: the reason of a failure, or empty text.
+    QString write(const Settings& settings, bool on) const;
     SettingText value(bool on) const;
 };
 

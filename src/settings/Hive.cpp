@@ -1,8 +1,10 @@
 #include "settings/Hive.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 
 #include <sqlite3.h>
 
@@ -104,14 +106,26 @@ bool isCorruption(int rc) {
     return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT;
 }
 
+// What a failed step of the health check says about the file.
+Hive::Health failedHealth(int rc) {
+    const int primary = rc & 0xff;
+    if (isCorruption(rc))
+        return Hive::Health::Corrupt;
+    // Still locked by another program when the busy timeout ran out.
+    if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED)
+        return Hive::Health::Busy;
+    return Hive::Health::Unwritable;
+}
+
 bool hasTable(sqlite3* db, const char* name) {
     Statement st(db, "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?1");
     return st.bind(1, QString::fromLatin1(name)).step();
 }
 
-// True when every table of the file is one of a hive's, with a hive's columns. A new,
-// empty file has no tables yet and passes.
-bool holdsOnlyHiveTables(sqlite3* db) {
+// True when the file holds a hive's own tables, each with a hive's columns; other
+// tables beside them (another tool's, say) are left alone. A new, empty file has no
+// tables yet and passes; a file of other tables only is not a hive.
+bool holdsHiveTables(sqlite3* db) {
     static const QList<std::pair<QString, QStringList>> hiveTables = {
         {QStringLiteral("hive_keys"), {QStringLiteral("path")}},
         {QStringLiteral("hive_values"),
@@ -121,12 +135,15 @@ bool holdsOnlyHiveTables(sqlite3* db) {
     };
     Statement tables(db, "SELECT name FROM sqlite_master"
                          " WHERE type = 'table' AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\'");
+    bool othersFound = false;
     while (tables.step()) {
         const QString name = tables.text(0);
         const auto ours = std::find_if(hiveTables.begin(), hiveTables.end(),
                                        [&](const auto& table) { return table.first == name; });
-        if (ours == hiveTables.end())
-            return false;
+        if (ours == hiveTables.end()) {
+            othersFound = true;
+            continue;
+        }
         Statement columns(db, "SELECT name FROM pragma_table_info(?1)");
         columns.bind(1, name);
         QStringList found;
@@ -135,7 +152,8 @@ bool holdsOnlyHiveTables(sqlite3* db) {
         if (found != ours->second)
             return false;
     }
-    return true;
+    // The values and the keys make a hive; hive_meta alone does not.
+    return !othersFound || (hasTable(db, "hive_keys") && hasTable(db, "hive_values"));
 }
 
 } // namespace
@@ -187,10 +205,46 @@ std::unique_ptr<Hive> Hive::inMemory() {
     return hive;
 }
 
+namespace {
+
+// The file's size and time of its last change, to tell whether it changed meanwhile.
+std::pair<qint64, QDateTime> fileStamp(const QString& path) {
+    const QFileInfo info(path);
+    return {info.exists() ? info.size() : -1, info.lastModified()};
+}
+
+// A copy of the hive file and its journal in `folder`, taken without the file's lock:
+// another program may hold that lock for as long as it likes. The journal goes
+// first, so that a commit under way when the copy was taken is rolled back when the
+// copy is opened; a file that changed while it was copied is copied again.
+QString snapshotOf(const QString& filePath, const QString& folder) {
+    const QString copy = folder + QStringLiteral("/hive.sqlite3");
+    const QString journal = QStringLiteral("-journal");
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        QFile::remove(copy);
+        QFile::remove(copy + journal);
+        const auto before = fileStamp(filePath);
+        const bool hadJournal = QFileInfo::exists(filePath + journal);
+        if (hadJournal && !QFile::copy(filePath + journal, copy + journal))
+            continue;
+        if (!QFile::copy(filePath, copy))
+            return QString();
+        if (fileStamp(filePath) == before && hadJournal == QFileInfo::exists(filePath + journal))
+            return copy;
+    }
+    return QString();
+}
+
+} // namespace
+
 std::unique_ptr<Hive> Hive::inMemoryCopyOf(const QString& filePath) {
     std::unique_ptr<Hive> hive = inMemory();
-    sqlite3* source =
-        QFileInfo::exists(filePath) ? openFile(filePath, SQLITE_OPEN_READONLY) : nullptr;
+    const QTemporaryDir folder;
+    const QString copy = QFileInfo::exists(filePath) && folder.isValid()
+                             ? snapshotOf(filePath, folder.path())
+                             : QString();
+    // Opened for writing: a journal copied with it is rolled back into the copy.
+    sqlite3* source = copy.isEmpty() ? nullptr : openFile(copy, SQLITE_OPEN_READWRITE);
     if (!source)
         return hive;
     sqlite3_backup* backup = sqlite3_backup_init(hive->memory_, "main", source, "main");
@@ -243,14 +297,14 @@ Hive::Health Hive::check(const HiveWrite& andWrite) const {
         if (!result || qstrcmp(result, "ok") != 0)
             health = Health::Corrupt;
     } else {
-        health = isCorruption(rc) ? Health::Corrupt : Health::Unwritable;
+        health = failedHealth(rc);
     }
     sqlite3_finalize(stmt);
 
     if (health == Health::Ok) {
         // Before the write below, so that another program's file stays untouched.
         try {
-            if (!holdsOnlyHiveTables(db))
+            if (!holdsHiveTables(db))
                 health = Health::Foreign;
         } catch (const HiveError&) {
             health = Health::Corrupt;
@@ -280,7 +334,7 @@ Hive::Health Hive::check(const HiveWrite& andWrite) const {
             rc = sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
         if (rc != SQLITE_OK) {
             sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
-            health = isCorruption(rc) ? Health::Corrupt : Health::Unwritable;
+            health = failedHealth(rc);
         }
     }
     sqlite3_close(db);

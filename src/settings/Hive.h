@@ -68,7 +68,9 @@ public:
     // A hive that lives in memory for the life of this object.
     static std::unique_ptr<Hive> inMemory();
     // A hive in memory that starts as a copy of the file's content (empty when the
-    // file is missing or cannot be read); nothing goes back to the file.
+    // file is missing or cannot be read); nothing goes back to the file. The file is
+    // read from a copy of it, so a lock that another program holds on it does not
+    // keep the game from being shown.
     static std::unique_ptr<Hive> inMemoryCopyOf(const QString& filePath);
     ~Hive();
     Hive(const Hive&) = delete;
@@ -80,8 +82,10 @@ public:
     // The hive file of this user's installation ($XDG_DATA_HOME/tintwork/...).
     static QString defaultFilePath();
 
-    // Foreign: a sound SQLite file whose tables are not a hive's.
-    enum class Health { Ok, Corrupt, Foreign, Unreadable, Unwritable };
+    // Foreign: a sound SQLite file that lacks a hive's tables, or whose tables of a
+    // hive's names have other columns. Busy: another program still held the file's
+    // lock when the busy timeout ran out.
+    enum class Health { Ok, Corrupt, Foreign, Unreadable, Unwritable, Busy };
     // Opens the file for writing, creating it and its folder when missing,
     // and checks its integrity and its tables. Changes nothing that exists (but
     // what `andWrite` changes). When the file is sound, it proves the file

@@ -71,21 +71,26 @@ QStringList Settings::ReadSettings(const QStringList& names) const {
     return texts;
 }
 
-void Settings::WriteSetting(const QString& name, const QString& value) const {
+QString Settings::WriteSetting(const QString& name, const QString& value) const {
     try {
         HiveSession session(hive_, HiveSession::Write);
         const auto current = session.value(editionKey(), name);
         if (!current || current->type != REG_SZ)
-            return;
+            return QString();
         session.setValue(editionKey(), name, {REG_SZ, slotBytes(value, current->data.size())});
         session.commit();
-    } catch (const HiveError&) {
+        return QString();
+    } catch (const HiveError& e) {
+        return QString::fromStdString(e.reason());
     }
 }
 
-QString Settings::WriteSettings(const QList<SettingText>& values) const {
+QString Settings::WriteSettings(const QList<SettingText>& values,
+                                const HiveWrite& makeWhole) const {
     try {
         HiveSession session(hive_, HiveSession::Write);
+        if (makeWhole)
+            makeWhole(session);
         int written = 0;
         for (const auto& [name, text] : values) {
             const auto current = session.value(editionKey(), name);

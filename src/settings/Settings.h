@@ -25,8 +25,9 @@ inline QString editionKeyOf(const QString& editionName) {
 
 // The settings of one edition: named text values in the edition key
 // "SOFTWARE\Tintwork\<edition>", and the installation code shared by all editions.
-// Every call opens the hive, works and closes it; failures are never reported:
-// a read that finds nothing gives empty text, a write that cannot happen does nothing.
+// Every call opens the hive, works and closes it. A read that finds nothing gives
+// empty text; a write that has nothing to replace does nothing, and one that fails
+// says why.
 class Settings {
 public:
     Settings(const Hive& hive, const QString& editionName) : hive_(hive), edition_(editionName) {}
@@ -39,14 +40,17 @@ public:
     QStringList ReadSettings(const QStringList& names) const;
     // Replaces the text of an existing REG_SZ value, keeping its slot size;
     // a text too long for the slot grows it. Never creates a key or a value.
-    void WriteSetting(const QString& name, const QString& value) const;
+    // The reason when the store could not be written (a full disk, say), else
+    // empty text: a missing value is not a failure.
+    QString WriteSetting(const QString& name, const QString& value) const;
     // Writes all the values in one write session: they reach the store together or
     // not at all, and a second copy of the program writing at the same moment waits
-    // for it. A value that does not exist is left out, as by WriteSetting; a value
-    // of another type than text is stored as text in a slot of its own size (these
-    // are the game's values, which only this program writes). Unlike WriteSetting
-    // it reports a failure: the reason, empty when everything was stored.
-    QString WriteSettings(const QList<SettingText>& values) const;
+    // for it. `makeWhole` (if given) runs first in the same session, so that it can
+    // create what the values need. A value that still does not exist is left out,
+    // as by WriteSetting; a value of another type than text is stored as text in a
+    // slot of its own size (these are the game's values, which only this program
+    // writes). The reason of a failure, empty when everything was stored.
+    QString WriteSettings(const QList<SettingText>& values, const HiveWrite& makeWhole = {}) const;
     QString ReadInstallationCode() const;
 
     const Hive& hive() const { return hive_; }

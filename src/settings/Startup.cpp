@@ -60,6 +60,13 @@ QString notSavedNotice(const QString& filePath) {
         .arg(shownPath(filePath));
 }
 
+QString busyNotice(const QString& filePath) {
+    return QStringLiteral("Another program holds the saved game in \"%1\".\r\n"
+                          "You can play the saved game, but what you do in this session will "
+                          "not be kept.")
+        .arg(shownPath(filePath));
+}
+
 QString unreadableNotice(const QString& filePath) {
     return QStringLiteral(
                "The saved game in \"%1\" cannot be read.\r\n"
@@ -81,11 +88,24 @@ QString movedAsideNotice(Hive::Health health, const QString& filePath, const QSt
 
 } // namespace
 
-QString saveFailedNotice(const QString& filePath, const QString& reason) {
-    return QStringLiteral("The game could not be saved in \"%1\": %2.\r\n"
-                          "The moves and the time of this session are lost; the file keeps the "
-                          "game as it was last saved.")
+namespace {
+
+QString notSavedIn(const QString& filePath, const QString& reason) {
+    return QStringLiteral("The game could not be saved in \"%1\": %2.\r\n")
         .arg(shownPath(filePath), reason);
+}
+
+} // namespace
+
+QString saveFailedNotice(const QString& filePath, const QString& reason) {
+    return notSavedIn(filePath, reason) +
+           QStringLiteral("The moves and the time of this session are lost; the file keeps the "
+                          "game as it was last saved.");
+}
+
+QString writeFailedNotice(const QString& filePath, const QString& reason) {
+    return notSavedIn(filePath, reason) +
+           QStringLiteral("You can play on; Tintwork tries again when you close the game.");
 }
 
 HiveOpening openHive(const QString& filePath, const HiveWrite& firstWrite) {
@@ -96,6 +116,8 @@ HiveOpening openHive(const QString& filePath, const HiveWrite& firstWrite) {
     case Hive::Health::Unwritable:
         // The saved game is still played from a copy; only the saving is lost.
         return {Hive::inMemoryCopyOf(filePath), notSavedNotice(filePath)};
+    case Hive::Health::Busy:
+        return {Hive::inMemoryCopyOf(filePath), busyNotice(filePath)};
     case Hive::Health::Unreadable:
         // Left in place: the player may still mend its permissions.
         return {Hive::inMemory(), unreadableNotice(filePath)};

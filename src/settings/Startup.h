@@ -37,6 +37,9 @@ HiveOpening openHive(const QString& filePath, const HiveWrite& firstWrite = {});
 
 // What the player is told when the game could not be saved when the board closed.
 QString saveFailedNotice(const QString& filePath, const QString& reason);
+// What the player is told, once, when a setting written during play could not be
+// stored; the close stores it again with the game.
+QString writeFailedNotice(const QString& filePath, const QString& reason);
 
 // First-run set-up of the store: the product key with the installation code, the
 // edition key with its first values (see firstRunValues). One transaction: a start cut short leaves

@@ -146,7 +146,11 @@ private:
             if (c == u'"')
                 return bytes;
             if (c != u'\\') {
-                bytes += QString(c).toUtf8();
+                // A character beyond the Basic Multilingual Plane is two UTF-16 units,
+                // which must be encoded together.
+                const qsizetype units = c.isHighSurrogate() && peek().isLowSurrogate() ? 2 : 1;
+                bytes += line_.mid(pos_ - 1, units).toUtf8();
+                pos_ += units - 1;
                 continue;
             }
             const QChar escaped = peek();

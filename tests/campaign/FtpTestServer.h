@@ -1,7 +1,10 @@
 #pragma once
 
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QProcess>
 #include <QString>
@@ -15,7 +18,9 @@ namespace tintwork::test {
 class FtpTestServer {
 public:
     struct Options {
-        QString mode = QStringLiteral("plain"); // plain, tls, slow, stall
+        // plain, tls, slow, stall, auth-silent, refuse-auth-silent, stor-silent,
+        // closed-data
+        QString mode = QStringLiteral("plain");
         QString password{};
         QString certFile{}; // tls
         QString keyFile{};
@@ -78,6 +83,26 @@ public:
             process_.waitForFinished(3000);
         }
     }
+
+    // The text after "<key> " of the next line the server prints with that key,
+    // waiting for it while handling events; empty if none comes within the time.
+    QByteArray announced(const QByteArray& key, int timeoutMs = 30000) {
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < timeoutMs) {
+            while (process_.canReadLine()) {
+                const QByteArray line = process_.readLine().trimmed();
+                if (line.startsWith(key + ' '))
+                    return line.mid(key.size() + 1);
+            }
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            process_.waitForReadyRead(20);
+        }
+        return QByteArray();
+    }
+    // Waits until a silent mode announces that the client has reached its wait
+    // ("auth", "stor").
+    bool waitForPhase(const QByteArray& name) { return announced("PHASE") == name; }
 
     int port() const { return port_; }
     QString home() const { return home_.path(); }

@@ -70,6 +70,17 @@ class FtpServer:
             raise Failure("the test FTP server did not start")
         self.port = int(line.split()[1])
 
+    def wait_phase(self, name, timeout=30):
+        """Waits until the server says that the client has reached its wait."""
+        deadline = time.time() + timeout
+        while time.time() < deadline:
+            line = self.proc.stdout.readline()
+            if not line:
+                break
+            if line.strip() == f"PHASE {name}":
+                return
+        raise Failure(f"the client did not reach the server's '{name}' wait")
+
     def records(self):
         return [f for f in os.listdir(self.home) if f.endswith(".csv")]
 
@@ -246,6 +257,41 @@ def quit_during_upload(s, game, silent, how):
         raise Failure(f"{how} during an upload: the completed game was not saved")
 
 
+def stuck_phase(s, game, server, phase):
+    """libcurl waits by itself (in the TLS handshake after AUTH, or for the reply to
+    the stored file): Esc hides the form and the board answers a key at once; SIGTERM
+    ends the program promptly with the game saved. The server would keep it waiting
+    for the whole time-out of 120 s."""
+    write_settings(os.path.dirname(game.program), server.port,
+                   more="ConnectTimeout=120\nResponseTimeout=120\n")
+    form = game.fill(game.open_entry_form())
+    form()
+    server.wait_phase(phase)
+    time.sleep(0.3)
+    s.keys("Escape")
+    if not s.window_gone(f"Entry Form - {game.edition}", timeout=5):
+        raise Failure(f"{phase}: Esc did not hide the entry form")
+    s.focus(game.wid)
+    started = time.time()
+    s.keys("9", "9")  # tile 99 does not exist: the board answers with a box
+    box = s.wait_window("Tintwork", timeout=30)
+    answered = time.time() - started
+    s.focus(box)
+    s.keys("Return")
+    if not s.window_gone("Tintwork", timeout=5):
+        raise Failure(f"{phase}: the box did not close")
+    started = time.time()
+    s.app.send_signal(signal.SIGTERM)
+    status = s.wait_exit(timeout=30)
+    ended = time.time() - started
+    print(f"stuck in the {phase} wait: the board answered a key after {answered:.2f} s; "
+          f"SIGTERM ended the program after {ended:.2f} s (status {status})")
+    if status != 0:
+        raise Failure(f"{phase}: the program ended with status {status}")
+    if game.puzzle() != HOME:
+        raise Failure(f"{phase}: the completed game was not saved")
+
+
 def second_sigterm(s, game, silent):
     """A close held up (here by a long closing sound): a second SIGTERM ends the
     program at once, as the default action of the signal."""
@@ -311,6 +357,12 @@ def run(s, edition, built_program):
         retry_after_refused_login(s, game, plain)
         quit_during_upload(s, game, silent, "ctrl+x")
         quit_during_upload(s, game, silent, "SIGTERM")
+        for mode, phase in (("auth-silent", "auth"), ("stor-silent", "stor")):
+            stuck = FtpServer(mode)
+            try:
+                stuck_phase(s, game, stuck, phase)
+            finally:
+                stuck.close()
         second_sigterm(s, game, silent)
         os.remove(os.path.join(plain.home, plain.records()[0]))
         os.remove(record_path(s))

@@ -11,6 +11,16 @@ Modes:
          --require-tls it refuses to log in or move data without it
   slow   pyftpdlib, every reply held back by --delay seconds
   stall  greets, then never answers again (a server that stops answering)
+  auth-silent         greets, answers AUTH with 234 and then stays silent, so the
+                      client waits in its TLS handshake
+  refuse-auth-silent  greets, refuses AUTH with 500 (as a plain FTP server does) and
+                      then answers nothing more
+  stor-silent         pyftpdlib, but the reply to a stored file (226) is never sent
+  closed-data         logs in anyone and names, for the data connection, a port on
+                      which nothing listens (printed as "DATAPORT <number>")
+
+The silent modes print "PHASE <name>" once the client has reached the wait
+("PHASE auth", "PHASE stor").
 
 With --commands FILE every command line that the server receives (pyftpdlib
 modes) is appended to FILE.
@@ -53,6 +63,66 @@ def run_stall(args):
         held.append(conn)  # kept open, never answered
 
 
+def phase(name):
+    print("PHASE %s" % name, flush=True)
+
+
+def run_scripted(args):
+    """A server of a few lines for the modes that pyftpdlib cannot play."""
+    listener = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+    listener.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+    listener.bind(("127.0.0.1", 0))
+    listener.listen(8)
+    announce(listener.getsockname()[1])
+
+    def closed_port():
+        probe = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+        probe.bind(("127.0.0.1", 0))
+        port = probe.getsockname()[1]
+        probe.close()
+        return port
+
+    def serve_closed_data(conn):
+        port = closed_port()
+        print("DATAPORT %d" % port, flush=True)
+        replies = {
+            b"USER": b"331 Password required.",
+            b"PASS": b"230 Logged in.",
+            b"PWD": b'257 "/" is the current directory.',
+            b"TYPE": b"200 Type set.",
+            b"EPSV": b"229 Entering extended passive mode (|||%d|)." % port,
+            b"PASV": b"227 Entering passive mode (127,0,0,1,%d,%d)." % (port // 256, port % 256),
+            b"QUIT": b"221 Goodbye.",
+        }
+        for line in conn.makefile("rb"):
+            verb = line.split()[0].upper() if line.split() else b""
+            conn.sendall(replies.get(verb, b"502 Command not implemented.") + b"\r\n")
+            if verb == b"QUIT":
+                break
+        conn.close()
+
+    def serve(conn):
+        conn.sendall(b"220 Tintwork test server ready.\r\n")
+        if args.mode == "closed-data":
+            serve_closed_data(conn)
+            return
+        lines = conn.makefile("rb")
+        for line in lines:
+            if not line.upper().startswith(b"AUTH"):
+                continue  # silent from here on
+            if args.mode == "auth-silent":
+                conn.sendall(b"234 AUTH TLS successful.\r\n")
+                phase("auth")
+                break
+            conn.sendall(b"500 AUTH not understood.\r\n")
+        while conn.recv(4096):  # held open, never answered
+            pass
+
+    while True:
+        conn, _ = listener.accept()
+        threading.Thread(target=serve, args=(conn,), daemon=True).start()
+
+
 def make_handler(args):
     from pyftpdlib.authorizers import DummyAuthorizer
     from pyftpdlib.handlers import FTPHandler
@@ -84,6 +154,16 @@ def make_handler(args):
         class Handler(FTPHandler):
             def respond(self, resp, logfun=None):
                 time.sleep(args.delay)
+                if logfun is None:
+                    super().respond(resp)
+                else:
+                    super().respond(resp, logfun)
+    elif args.mode == "stor-silent":
+        class Handler(FTPHandler):
+            def respond(self, resp, logfun=None):
+                if resp.startswith("226"):
+                    phase("stor")  # the file is stored; its reply never goes
+                    return
                 if logfun is None:
                     super().respond(resp)
                 else:
@@ -123,7 +203,9 @@ def run_ftp(args):
 
 def main():
     parser = argparse.ArgumentParser()
-    parser.add_argument("--mode", choices=["plain", "tls", "slow", "stall"], default="plain")
+    parser.add_argument("--mode", choices=["plain", "tls", "slow", "stall", "auth-silent",
+                                           "refuse-auth-silent", "stor-silent", "closed-data"],
+                        default="plain")
     parser.add_argument("--home", default=".")
     parser.add_argument("--user", default="tintwork")
     parser.add_argument("--password", default="")
@@ -136,6 +218,8 @@ def main():
     exit_with_parent()
     if args.mode == "stall":
         run_stall(args)
+    elif args.mode in ("auth-silent", "refuse-auth-silent", "closed-data"):
+        run_scripted(args)
     else:
         run_ftp(args)
 

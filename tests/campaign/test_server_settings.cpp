@@ -36,6 +36,13 @@ private slots:
         QTest::newRow("no host") << QByteArray("[Server]\nPort=21\n") << "no usable Host";
         QTest::newRow("credentials in the host")
             << QByteArray("[Server]\nHost=me:pw@example.org\n") << "no usable Host";
+        // Characters that make no host name, which libcurl would read as URL syntax.
+        QTest::newRow("semicolon")
+            << QByteArray("[Server]\nHost=127.0.0.1;x\n") << "no usable Host";
+        QTest::newRow("comma") << QByteArray("[Server]\nHost=a,b\n") << "no usable Host";
+        QTest::newRow("star") << QByteArray("[Server]\nHost=*\n") << "no usable Host";
+        QTest::newRow("IPv6 with a letter not hex")
+            << QByteArray("[Server]\nHost=[fe80::g1]\n") << "no usable Host";
         QTest::newRow("bad port") << QByteArray("[Server]\nHost=a.example\nPort=70000\n") << "Port";
         QTest::newRow("bad time-out")
             << QByteArray("[Server]\nHost=a.example\nResponseTimeout=soon\n") << "ResponseTimeout";

@@ -166,6 +166,65 @@ private slots:
         verifyFormUsable();
     }
 
+    // A server that refuses the TLS probe, as a plain FTP server does, and then
+    // goes silent: the box tells the silence, not the refusal of the probe.
+    void refusedTlsProbeThenSilenceReadsAsSilence() {
+        QVERIFY(startServer({.mode = QStringLiteral("refuse-auth-silent"), .password = kPassword}));
+        writeSettings(QStringLiteral("127.0.0.1"), server->port(), kPassword,
+                      QStringLiteral("ConnectTimeout=2\nResponseTimeout=2\n"));
+        submit();
+        QCOMPARE(onlyBox().text, QStringLiteral("Error: The server gave no answer in 2 s."));
+        verifyFormUsable();
+    }
+
+    // A refused data connection names the port the server gave for the data, not
+    // the port of the commands: this server names a data port where nothing listens.
+    void refusedDataConnectionNamesTheDataPort() {
+        QVERIFY(startServer({.mode = QStringLiteral("closed-data"), .password = kPassword}));
+        writeSettings(QStringLiteral("127.0.0.1"), server->port(), kPassword);
+        submit();
+        const QString text = onlyBox().text;
+        const QString dataPort = QString::fromUtf8(server->announced("DATAPORT"));
+        QVERIFY2(!dataPort.isEmpty(), "the server named no data port");
+        QCOMPARE(text, QStringLiteral("Error: The server 127.0.0.1 refused the data connection on "
+                                      "port %1.")
+                           .arg(dataPort));
+        verifyFormUsable();
+    }
+
+    // While libcurl waits by itself (in the TLS handshake after AUTH, or for the
+    // reply to the stored file), unloading the form returns at once and the
+    // connection is dropped; the server's time-out of 120 s plays no part.
+    void unloadingDuringAStuckPhaseReturnsAtOnce_data() {
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<QByteArray>("phase");
+        QTest::newRow("TLS handshake after AUTH") << "auth-silent" << QByteArray("auth");
+        QTest::newRow("reply to the stored file") << "stor-silent" << QByteArray("stor");
+    }
+    void unloadingDuringAStuckPhaseReturnsAtOnce() {
+        QFETCH(QString, mode);
+        QFETCH(QByteArray, phase);
+        QVERIFY(startServer({.mode = mode, .password = kPassword}));
+        writeSettings(QStringLiteral("127.0.0.1"), server->port(), kPassword,
+                      QStringLiteral("ConnectTimeout=120\nResponseTimeout=120\n"));
+        bool reached = false;
+        QElapsedTimer clock;
+        QTimer::singleShot(0, this, [&] {
+            reached = server->waitForPhase(phase);
+            clock.start();
+            forms->unloadEntryForm();
+        });
+        submit(); // returns when the unload has ended the wait
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(reached);
+        QVERIFY(!forms->entryForm());
+        QVERIFY(fake->messageBox.shown.isEmpty());
+        const qint64 waited = clock.elapsed();
+        qInfo("from the unload to the form's end: %lld ms", qlonglong(waited));
+        // Far below the 120 s the transfer would otherwise wait for.
+        QVERIFY2(waited < 60000, qPrintable(QString::number(waited)));
+    }
+
     // A Submit while the first upload runs rewrites the record file and is
     // refused by the busy transfer; the first upload ends as usual. Meanwhile the
     // status bar says "Uploading file..." between the states.

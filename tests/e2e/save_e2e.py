@@ -8,6 +8,7 @@ the save. After every run the store must hold one whole game: the old one or the
 new one, never a mix.
 """
 import os
+import re
 import signal
 import subprocess
 import sys
@@ -205,10 +206,127 @@ def full_disk_test(s):
     print("full disk: the message came, the store is the last good one")
 
 
+def wait_other_window(s, title, other, timeout=15):
+    """A mapped window titled `title` other than the window `other`."""
+    deadline = time.time() + timeout
+    while time.time() < deadline:
+        found = s.xdotool("search", "--onlyvisible", "--name", "^" + re.escape(title) + "$",
+                          check=False).split()
+        fresh = [w for w in found if w != other]
+        if fresh:
+            return fresh[0]
+        time.sleep(0.05)
+    s.screenshot("missing-window")
+    raise Failure(f"no second window '{title}' within {timeout} s")
+
+
+def fill_disk(inside):
+    """Fills the file system of `inside` up; returns the filler's path."""
+    path = os.path.join(inside, "filler")
+    filler = os.open(path, os.O_WRONLY | os.O_CREAT, 0o600)
+    try:
+        while os.write(filler, b"\0" * 4096) > 0:
+            pass
+    except OSError:
+        pass
+    finally:
+        os.close(filler)
+    return path
+
+
+def store_values(s, data_home):
+    """{name: text} of the edition key of the store below data_home."""
+    r = subprocess.run([os.path.join(s.build_dir, "tintwork-reg"), "query", EDITION_KEY],
+                       env=dict(s.env, XDG_DATA_HOME=data_home), capture_output=True, text=True,
+                       timeout=30)
+    if r.returncode != 0:
+        raise Failure(f"tintwork-reg query: {r.stderr}")
+    return {p[0]: (p[3] if len(p) > 3 else "") for p in
+            (line.split("\t") for line in r.stdout.splitlines()) if len(p) >= 3}
+
+
+def full_disk_during_play_test(s):
+    """The disk is full when "Complete the game" writes "CompleteHelp": the player is
+    told once (not again for the sound switch), and with space back the close saves
+    the completed game with "CompleteHelp" = "TRUE" and the new sound switch."""
+    mount = os.path.join(s.tmp, "small2")
+    os.makedirs(mount)
+    out = os.path.join(s.tmp, "after2")
+    os.makedirs(out)
+    script = ('mount -t tmpfs -o size=256k tmpfs "$1" || exit 77; '
+              'XDG_DATA_HOME="$1" "$2"; echo "exit=$?"; cp -r "$1/tintwork" "$3/"')
+    shell = subprocess.Popen(["unshare", "-Urm", "sh", "-c", script, "sh", mount,
+                              os.path.join(s.build_dir, "tintwork"), out],
+                             env=s.env, stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+    s.app = shell
+    wid = s.wait_window(TITLE)
+    time.sleep(0.2)
+    inside = f"/proc/{shell.pid}/root{mount}"
+    filler = fill_disk(inside)
+    s.focus(wid)
+    s.keys("alt+g", "c")
+    question = s.wait_window("Tintwork")  # Yes is the default
+    s.focus(question)
+    s.keys("Return")
+    told = wait_other_window(s, "Tintwork", question)  # the write failed
+    s.screenshot("flag-write-failed")
+    s.focus(told)
+    s.keys("Return")
+    s.focus(s.wait_window("Complete the game"))
+    s.keys("Return")
+    if not s.window_gone("Complete the game", timeout=5):
+        raise Failure("the \"Done\" box did not close")
+    s.focus(wid)
+    s.keys("alt+g", "s")  # the sound switch: off, and its write fails too
+    if not s.window_gone("Tintwork", timeout=1.5):
+        raise Failure("a second failed write was told again")
+    os.remove(filler)
+    s.focus(wid)
+    s.keys("ctrl+x")
+    output = shell.communicate(timeout=20)[0].decode(errors="replace")
+    if "exit=0" not in output:
+        raise Failure(f"the program did not end cleanly:\n{output}")
+    values = store_values(s, out)
+    home = [5, 25, 4, 3, 17, 21, 11, 22, 16, 2, 8, 13, 6, 15, 12, 7, 10, 18, 24, 14, 9, 1, 20,
+            23, 19]
+    cells = [int(values[f"Puzzle{i}"]) for i in range(1, 26)]
+    if cells != home or values["CompleteHelp"] != "TRUE" or values["SoundEffect"] != "FALSE":
+        raise Failure(f"the close did not save the completed game with its flags: {values}")
+    print("full disk during play: told once; the close saved 25 tiles home, CompleteHelp TRUE")
+
+
+def deleted_store_test(s, program):
+    """The store file is deleted while the game runs: the close makes it anew, with
+    a new installation code, and saves the whole game in it."""
+    old_code = s.query(r"HKLM\SOFTWARE\Tintwork")["(Default)"][2]
+    old = saved_game(s)
+    pairs = [(3, 4), (5, 6)]
+    s.start(program)
+    wid = s.wait_window(TITLE)
+    time.sleep(0.2)
+    exchange_by_keys(s, wid, pairs)
+    time.sleep(0.2)
+    store = os.path.join(s.data_home, "tintwork", "hive.sqlite3")
+    os.remove(store)
+    s.exit_with_ctrl_x(wid, "the close after the store was deleted")
+    found = saved_game(s)
+    if which_game_or_none(found, old, after_exchanges(old, pairs)) != "new":
+        raise Failure(f"the close did not save the game into a new store: {found}")
+    code = s.query(r"HKLM\SOFTWARE\Tintwork")["(Default)"][2]
+    values = s.query(EDITION_KEY)
+    missing = [n for n in ("CompleteHelp", "SoundEffect", "StartingDate", "Correct")
+               if n not in values]
+    if not re.fullmatch(r"\d{3}-\d{3}-\d{3}-\d{3}", code) or missing:
+        raise Failure(f"the new store is not whole: code {code!r}, missing {missing}")
+    print(f"deleted store: made anew by the close (code {old_code} -> {code}), game saved")
+
+
 def test(s):
     program = kill_test(s)
     two_copies_test(s, program)
+    deleted_store_test(s, program)
     full_disk_test(s)
+    full_disk_during_play_test(s)
 
 
 if __name__ == "__main__":

@@ -132,9 +132,10 @@ private slots:
         s.settings->WriteSetting(QStringLiteral("CompleteHelp"), stored);
         bool asked = false;
         const bool proceeds = play->useCompleteHelp([&] {
-            asked = true;
-            return answer;
-        });
+                                      asked = true;
+                                      return answer;
+                                  })
+                                  .go;
         QTEST(asked, "asked");
         QTEST(proceeds, "proceeds");
         QTEST(s.settings->ReadSetting(QStringLiteral("CompleteHelp")), "after");

@@ -7,6 +7,11 @@
 //                                        COUNT adds of distinct values, one session each
 //   tw_store_probe die-mid-write HIVE    rewrites every value in one transaction and
 //                                        ends the process before it commits
+//   tw_store_probe hold-lock HIVE exclusive|write
+//                                        takes the file's exclusive lock, or the write
+//                                        lock of a long import (a transaction that has
+//                                        written), prints "locked" and holds the lock
+//                                        until it is killed
 
 #include "settings/GameState.h"
 #include "settings/Startup.h"
@@ -20,6 +25,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <unistd.h>
 
 using namespace tintwork;
 
@@ -69,6 +75,22 @@ int dieMidWrite(const QString& path) {
     std::_Exit(0);
 }
 
+int holdLock(const QString& path, const QString& kind) {
+    sqlite3* db = nullptr;
+    if (sqlite3_open(QFile::encodeName(path).constData(), &db) != SQLITE_OK)
+        return 3;
+    const char* sql = kind == u"exclusive"
+                          ? "BEGIN EXCLUSIVE;"
+                          : "BEGIN IMMEDIATE;"
+                            "INSERT INTO hive_keys(path) VALUES('SOFTWARE\\Imported');";
+    if (sqlite3_exec(db, sql, nullptr, nullptr, nullptr) != SQLITE_OK)
+        return 4;
+    std::puts("locked");
+    std::fflush(stdout);
+    for (;;)
+        pause();
+}
+
 } // namespace
 
 int main(int argc, char* argv[]) {
@@ -82,6 +104,8 @@ int main(int argc, char* argv[]) {
         return addLoop(args[1], args[2], args[3].toInt(), out);
     if (mode == u"die-mid-write" && args.size() == 2)
         return dieMidWrite(args[1]);
-    QTextStream(stderr) << "usage: tw_store_probe open|add-loop|die-mid-write HIVE ...\n";
+    if (mode == u"hold-lock" && args.size() == 3)
+        return holdLock(args[1], args[2]);
+    QTextStream(stderr) << "usage: tw_store_probe open|add-loop|die-mid-write|hold-lock HIVE ...\n";
     return 2;
 }

@@ -11,6 +11,7 @@
 #include <QDirIterator>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -92,6 +93,9 @@ void makeOddStore(const QString& kind, const QString& path) {
                               "INSERT INTO players VALUES('ann', 12);");
     } else if (kind == u"foreign columns") {
         makeForeignFile(path, "CREATE TABLE hive_values(key TEXT, value TEXT);");
+    } else if (kind == u"beside another table") {
+        makeSavedGame(path, QStringLiteral("7"));
+        makeForeignFile(path, "CREATE TABLE notes(text TEXT);");
     } else if (kind == u"zero length") {
         QVERIFY(writeBytes(path, QByteArray()));
     } else if (kind == u"a folder") {
@@ -175,6 +179,11 @@ private slots:
     void oddStores_data();
     void oddStores();
     void failedSaveKeepsTheLastGoodStore();
+    void failedFlagWriteIsKeptForTheClose();
+    void storeLockedByAnotherProgram_data();
+    void storeLockedByAnotherProgram();
+    void storeLostWhilePlayingIsMadeWholeByTheClose_data();
+    void storeLostWhilePlayingIsMadeWholeByTheClose();
 };
 
 void TestHiveHealth::corruptFileIsMovedAside_data() {
@@ -351,6 +360,11 @@ void TestHiveHealth::oddStores_data() {
         << "foreign columns"
         << "is not a saved game of Tintwork" << true << false << "0 min|0 times|1/25"
         << firstGameSaved;
+    // A table of some other tool beside the store's own does not make the file foreign.
+    QTest::newRow("a saved game beside another tool's table")
+        << "beside another table"
+        << "" << false << false << "0 min|7 times|1/25"
+        << QStringList{"REG_SZ 50 8", "REG_SZ 50 1", "REG_SZ 50 2", "REG_SZ 50 1"};
     QTest::newRow("zero length: a new store")
         << "zero length"
         << "" << false << false << "0 min|0 times|1/25" << firstGameSaved;
@@ -462,6 +476,135 @@ void TestHiveHealth::failedSaveKeepsTheLastGoodStore() {
     QCOMPARE(board.save(*state.settings), QString());
     QCOMPARE(state.settings->ReadSetting(QStringLiteral("Puzzle1")), QStringLiteral("25"));
     QCOMPARE(state.settings->ReadSetting(QStringLiteral("Moves")), QStringLiteral("8"));
+}
+
+namespace {
+
+// Runs `work` while no file of this process may grow, as on a full disk.
+template <class Work> void withFullDisk(Work work) {
+    rlimit limit{};
+    QCOMPARE(getrlimit(RLIMIT_FSIZE, &limit), 0);
+    const rlim_t soft = limit.rlim_cur;
+    limit.rlim_cur = 0;
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    QCOMPARE(setrlimit(RLIMIT_FSIZE, &limit), 0);
+    work();
+    limit.rlim_cur = soft;
+    setrlimit(RLIMIT_FSIZE, &limit);
+    std::signal(SIGXFSZ, oldHandler);
+}
+
+} // namespace
+
+// "CompleteHelp" cannot be written when the complete command runs: the session
+// still knows, brings no congratulation, and the close stores the flag.
+void TestHiveHealth::failedFlagWriteIsKeptForTheClose() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("hive.sqlite3"));
+    makeSavedGame(path, QStringLiteral("7"));
+    GameState state;
+    state.useHive(openHive(path).hive);
+    startGame(state, QStringLiteral("Demo"), [] { return 1; });
+    Board board(state);
+    board.load(*state.settings);
+    BoardPlay play(board, *state.settings);
+    QVERIFY(!play.completeHelpUsed());
+
+    BoardPlay::HelpUse use;
+    withFullDisk([&] { use = play.useCompleteHelp([] { return true; }); });
+    QVERIFY(use.go);
+    QVERIFY2(!use.writeFailure.isEmpty(), "the failed write was not reported");
+    QVERIFY(play.completeHelpUsed());
+    QCOMPARE(state.settings->ReadSetting(QStringLiteral("CompleteHelp")), QStringLiteral("FALSE"));
+    // The completed picture brings no congratulation although the store says FALSE.
+    bool congratulated = false;
+    play.completeByClicks([&](int tile) { congratulated |= play.click(tile).congratulate; });
+    QVERIFY(board.isComplete());
+    QVERIFY(!congratulated);
+
+    QCOMPARE(board.save(*state.settings, {false, play.completeHelpUsed()}), QString());
+    QCOMPARE(savedText(Hive(path), QStringLiteral("CompleteHelp")),
+             QStringLiteral("REG_SZ 50 TRUE"));
+    QCOMPARE(savedText(Hive(path), QStringLiteral("SoundEffect")),
+             QStringLiteral("REG_SZ 50 FALSE"));
+    QCOMPARE(savedText(Hive(path), QStringLiteral("Puzzle1")), QStringLiteral("REG_SZ 50 5"));
+}
+
+// Another program holds the store's lock past the busy timeout: the saved game is
+// shown from the file, the player is told that the session is not kept, and the
+// file is left exactly as it was.
+void TestHiveHealth::storeLockedByAnotherProgram_data() {
+    QTest::addColumn<QString>("lock");
+    QTest::newRow("exclusive lock") << "exclusive";
+    QTest::newRow("a long import's write lock") << "write";
+}
+
+void TestHiveHealth::storeLockedByAnotherProgram() {
+    QFETCH(QString, lock);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("hive.sqlite3"));
+    makeSavedGame(path, QStringLiteral("7"));
+    QProcess holder;
+    holder.start(probe(), {"hold-lock", path, lock});
+    QVERIFY(holder.waitForReadyRead(30000));
+    QCOMPARE(holder.readLine().trimmed(), QByteArray("locked"));
+    const QStringList before = snapshot(dir.path());
+
+    HiveOpening opening = openHive(path);
+
+    QVERIFY(opening.hive && opening.hive->isInMemory());
+    QVERIFY2(opening.notice.contains(u"Another program holds") && opening.notice.contains(path) &&
+                 opening.notice.contains(u"will not be kept"),
+             qPrintable(opening.notice));
+    GameState state;
+    state.useHive(std::move(opening.hive));
+    startGame(state, QStringLiteral("Demo"), [] { return 1; });
+    QCOMPARE(state.Moves, 7); // the saved game, not a new one
+    QCOMPARE(state.settings->ReadInstallationCode(), QStringLiteral("005-005-005-005"));
+    QCOMPARE(snapshot(dir.path()), before);
+    holder.kill();
+    holder.waitForFinished();
+}
+
+// The store file deleted, or replaced by an empty file, while the game runs: the
+// close makes it whole again as a first start would (a new installation code
+// included) and saves the game into it.
+void TestHiveHealth::storeLostWhilePlayingIsMadeWholeByTheClose_data() {
+    QTest::addColumn<QString>("loss");
+    QTest::newRow("deleted") << "deleted";
+    QTest::newRow("replaced by an empty file") << "emptied";
+}
+
+void TestHiveHealth::storeLostWhilePlayingIsMadeWholeByTheClose() {
+    QFETCH(QString, loss);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("tintwork/hive.sqlite3"));
+    makeSavedGame(path, QStringLiteral("7"));
+    GameState state;
+    state.useHive(openHive(path).hive);
+    startGame(state, QStringLiteral("Demo"), [] { return 1; });
+    Board board(state);
+    board.load(*state.settings);
+    board.exchange(1, 2);
+
+    QVERIFY(QFile::remove(path));
+    if (loss == u"emptied")
+        QVERIFY(writeBytes(path, QByteArray()));
+    QCOMPARE(board.save(*state.settings, {false, true}), QString());
+
+    const Hive file(path);
+    QCOMPARE(savedText(file, QStringLiteral("Moves")), QStringLiteral("REG_SZ 50 8"));
+    QCOMPARE(savedText(file, QStringLiteral("Puzzle1")), QStringLiteral("REG_SZ 50 2"));
+    QCOMPARE(savedText(file, QStringLiteral("Puzzle2")), QStringLiteral("REG_SZ 50 1"));
+    QCOMPARE(savedText(file, QStringLiteral("Puzzle25")), QStringLiteral("REG_SZ 50 25"));
+    QCOMPARE(savedText(file, QStringLiteral("CompleteHelp")), QStringLiteral("REG_SZ 50 TRUE"));
+    QCOMPARE(savedText(file, QStringLiteral("SoundEffect")), QStringLiteral("REG_SZ 50 FALSE"));
+    QCOMPARE(savedText(file, QStringLiteral("Correct")), QStringLiteral("REG_SZ 50 0"));
+    QVERIFY(savedText(file, QStringLiteral("StartingDate")).startsWith(u"REG_SZ 50 "));
+    const QString code = Settings(file, state.editionName).ReadInstallationCode();
+    QVERIFY2(QRegularExpression(QStringLiteral("^[0-9]{3}(-[0-9]{3}){3}$")).match(code).hasMatch(),
+             qPrintable(code));
+    QCOMPARE(Hive(path).check(), Hive::Health::Ok);
 }
 
 QTEST_GUILESS_MAIN(TestHiveHealth)

@@ -133,6 +133,38 @@ private slots:
         QTEST(thrown, "error");
     }
 
+    // Text typed by hand holds characters as they are, not as \x escapes: each is
+    // stored as its UTF-8 bytes, those beyond the Basic Multilingual Plane included.
+    void rawCharactersAreStoredAsUtf8_data() {
+        QTest::addColumn<QString>("quoted");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("accented letter")
+            << QStringLiteral("\u00e9t\u00e9") << QByteArray("\xc3\xa9t\xc3\xa9");
+        QTest::newRow("emoji") << QStringLiteral("a\U0001F600b")
+                               << QByteArray("a\xf0\x9f\x98\x80"
+                                             "b");
+        QTest::newRow("two emoji in a row") << QStringLiteral("\U0001F3B2\U0001F9E9")
+                                            << QByteArray("\xf0\x9f\x8e\xb2\xf0\x9f\xa7\xa9");
+        QTest::newRow("emoji before an escape")
+            << QStringLiteral("\U0001F600\\\\") << QByteArray("\xf0\x9f\x98\x80\\");
+    }
+    void rawCharactersAreStoredAsUtf8() {
+        QFETCH(QString, quoted);
+        QFETCH(QByteArray, bytes);
+        const QString line =
+            u'"' + quoted + QStringLiteral("\"=REG_SZ:%1:\"").arg(bytes.size()) + quoted + u'"';
+        const QList<HiveTextKey> keys =
+            parseHiveText(withHeader(keyLine(QStringLiteral("K")) + u'\n' + line));
+        QCOMPARE(keys[0].values[0].value.data, bytes);
+        QCOMPARE(keys[0].values[0].name.toUtf8(), bytes);
+        // And out again: the export shows the same bytes.
+        QCOMPARE(parseHiveText(withHeader(keyLine(QStringLiteral("K")) + u'\n' +
+                                          valueLine(keys[0].values[0])))[0]
+                     .values[0]
+                     .value.data,
+                 bytes);
+    }
+
     void commentsAndBlankLinesAreSkipped() {
         const QList<HiveTextKey> keys = parseHiveText(
             QStringLiteral("; saved\n\nTINTWORK HIVE 1\n; a key\n[HKLM\\A]\n\n[HKLM\\B]\n"
