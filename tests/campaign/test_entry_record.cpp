@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -121,6 +122,38 @@ private slots:
         QVERIFY(!EntryRecord(fixture()).write(path, &problem));
         QVERIFY2(problem.contains(QStringLiteral("could not be saved")), qPrintable(problem));
         QVERIFY(problem.contains(QStringLiteral("TWkForm.csv")));
+    }
+
+    // The record's folder on a small file system that is full, or whose last free
+    // bytes the record overruns half-way: the problem names the reason.
+    void fullDiskIsReportedWithItsReason_data() {
+        QTest::addColumn<int>("freeKiB");
+        QTest::addColumn<int>("occupationBytes");
+        QTest::newRow("no space at all") << 0 << 100;
+        QTest::newRow("space runs out half-way") << 8 << 40000;
+    }
+    void fullDiskIsReportedWithItsReason() {
+        QFETCH(int, freeKiB);
+        QFETCH(int, occupationBytes);
+        QTemporaryDir dir;
+        // A tmpfs in a private mount namespace, filled up but for freeKiB.
+        const QString script =
+            QStringLiteral("mount -t tmpfs -o size=128k tmpfs \"$1\" || exit 77; "
+                           "dd if=/dev/zero of=\"$1/filler\" bs=1k 2>/dev/null; "
+                           "truncate -s -\"$3\"k \"$1/filler\" && \"$2\" \"$1\" \"$4\"");
+        QProcess run;
+        run.start(QStringLiteral("unshare"),
+                  {"-Urm", "sh", "-c", script, "sh", dir.path(),
+                   QCoreApplication::applicationDirPath() + QStringLiteral("/tw_record_probe"),
+                   QString::number(freeKiB), QString::number(occupationBytes)});
+        QVERIFY(run.waitForFinished(60000));
+        const QString out = QString::fromLocal8Bit(run.readAllStandardOutput()).trimmed();
+        QVERIFY2(run.exitCode() == 0,
+                 qPrintable(QStringLiteral("no small file system could be mounted: ") +
+                            QString::fromLocal8Bit(run.readAllStandardError())));
+        QVERIFY2(out.contains(QStringLiteral("could not be saved")) &&
+                     out.endsWith(QStringLiteral(": No space left on device.")),
+                 qPrintable(out));
     }
 
     void recordPathHasOneSeparator_data() {
