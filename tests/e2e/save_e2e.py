@@ -321,10 +321,43 @@ def deleted_store_test(s, program):
     print(f"deleted store: made anew by the close (code {old_code} -> {code}), game saved")
 
 
+def locked_store_test(s, program):
+    """Another program holds the store's exclusive lock: after the busy timeout the
+    saved game is shown with a notice, and the close leaves the file as it was."""
+    old = saved_game(s)
+    store = os.path.join(s.data_home, "tintwork", "hive.sqlite3")
+    holder = subprocess.Popen([os.path.join(s.build_dir, "tests", "tw_store_probe"), "hold-lock",
+                               store, "exclusive"], stdout=subprocess.PIPE, text=True)
+    try:
+        if holder.stdout.readline().strip() != "locked":
+            raise Failure("the second process did not take the store's lock")
+        with open(store, "rb") as f:
+            before = f.read()
+        s.start(program)
+        notice = s.wait_window("Tintwork", timeout=30)
+        s.screenshot("store-locked")
+        s.focus(notice)
+        s.keys("Return")
+        wid = s.wait_window(TITLE)
+        time.sleep(0.2)
+        exchange_by_keys(s, wid, [(7, 8)])
+        s.exit_with_ctrl_x(wid, "the game on a locked store")
+        with open(store, "rb") as f:
+            if f.read() != before:
+                raise Failure("the locked store was changed")
+    finally:
+        holder.kill()
+        holder.wait()
+    if saved_game(s) != old:
+        raise Failure("the saved game changed although the store was locked")
+    print("locked store: the notice came, the saved game was shown, the file was kept")
+
+
 def test(s):
     program = kill_test(s)
     two_copies_test(s, program)
     deleted_store_test(s, program)
+    locked_store_test(s, program)
     full_disk_test(s)
     full_disk_during_play_test(s)
 
