@@ -324,6 +324,15 @@ def second_sigterm(s, game, silent):
         shutil.move(tada + ".kept", tada)
 
 
+def install_folder(build_dir):
+    """The program's folder below the install prefix, as the build configured it."""
+    with open(os.path.join(build_dir, "CMakeCache.txt"), encoding="utf-8") as cache:
+        for line in cache:
+            if line.startswith("TINTWORK_INSTALL_APPDIR:"):
+                return line.split("=", 1)[1].strip()
+    raise Failure("the build's cache names no TINTWORK_INSTALL_APPDIR")
+
+
 def installed(s, edition, program, server):
     """cmake --install into a scratch prefix; the program folder is read-only."""
     prefix = os.path.join(s.tmp, "prefix")
@@ -335,7 +344,7 @@ def installed(s, edition, program, server):
         r = subprocess.run(step, capture_output=True, text=True, timeout=120)
         if r.returncode != 0:
             raise Failure(f"{' '.join(step)}: {r.stdout}{r.stderr}")
-    folder = os.path.join(prefix, "lib", "tintwork")
+    folder = os.path.join(prefix, install_folder(s.build_dir))
     write_settings(folder, server.port)
     os.chmod(folder, stat.S_IRUSR | stat.S_IXUSR | stat.S_IRGRP | stat.S_IXGRP)
     try:
