@@ -1,6 +1,9 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
+
+#include <functional>
 
 namespace tintwork {
 
@@ -15,6 +18,15 @@ public:
     // ended. A new sound replaces one that is playing. A missing file or a
     // failed playback is ignored.
     virtual void play(const QString& wavePath, Mode mode) = 0;
+    // Plays the files one after the other, each to its end, as Sync plays in turn
+    // would, and runs `meanwhile` on the calling thread while they play; returns
+    // when both have ended. A player that cannot play in the background plays the
+    // sounds first, as this default does.
+    virtual void playInTurn(const QStringList& wavePaths, const std::function<void()>& meanwhile) {
+        for (const QString& path : wavePaths)
+            play(path, Mode::Sync);
+        meanwhile();
+    }
 };
 
 // Message box styles: an icon plus a button set, as the numbers add up.

@@ -68,10 +68,16 @@ void Desktop::Form_Load() {
     s.TileWidth = layout::toTwips(ImgPuzzle[1]->width());
     s.TileHeight = layout::toTwips(ImgPuzzle[1]->height());
     play_.SelectedTile = 0;
-    if (board_.load(settings()))
-        forms_.platform.messageBox.show(repairedArrangementText(), mb::Exclamation);
+    repaired_ = board_.load(settings());
     layoutBoard();
     connect(&Timer1, &QTimer::timeout, this, &Desktop::Timer1_Timer);
+}
+
+void Desktop::start() {
+    if (Timer1.isActive() || unloaded_)
+        return;
+    if (std::exchange(repaired_, false))
+        forms_.platform.messageBox.show(repairedArrangementText(), mb::Exclamation);
     Timer1.start(1000);
 }
 

@@ -23,7 +23,11 @@ class Desktop : public QWidget {
     Q_OBJECT
 public:
     // Loads the board: menu state, sound switch, tile size, the saved arrangement.
+    // Nothing of it reaches the player before start().
     explicit Desktop(WindowRegistry& forms);
+    // Starts the clock, once the board is about to be seen; first tells the player
+    // when the stored arrangement had to be repaired.
+    void start();
 
     bool soundOn() const;
     QMenu* gameMenu() const { return mnuTitle1; }
@@ -32,6 +36,7 @@ public:
     int side() const { return forms_.state.N; }
     TileView* tileOnCell(int cell) const { return ImgPuzzle[board_.tileOnCell(cell)]; }
     int restWarnings() const { return clock_.RestWarnings; }
+    bool clockRunning() const { return Timer1.isActive(); }
 
     // The close sequence: closing sound, save, then the other windows unloaded.
     // Runs once; a second call does nothing.
@@ -77,6 +82,7 @@ private:
     // by the close.
     std::optional<bool> soundChosen_;
     bool writeFailureTold_ = false;
+    bool repaired_ = false; // told by start()
 
     const Settings& settings() const { return *forms_.state.settings; }
     void Form_Load();

@@ -43,6 +43,7 @@ Forms::~Forms() {
     delete entryForm_.data();
     delete congratulation_.data();
     delete mainWindow_.data();
+    delete preparedMainWindow_.data();
 }
 
 void Forms::showSplash() {
@@ -50,9 +51,21 @@ void Forms::showSplash() {
         splash_ = new frmSplash(*this);
 }
 
+void Forms::prepareMainWindow() {
+    if (!mainWindow_ && !preparedMainWindow_)
+        preparedMainWindow_ = new MDIForm1(*this);
+}
+
 MDIForm1& Forms::mainWindow() {
-    if (!mainWindow_)
-        mainWindow_ = new MDIForm1(*this);
+    if (!mainWindow_) {
+        prepareMainWindow();
+        MDIForm1* frame = preparedMainWindow_;
+        preparedMainWindow_.clear();
+        // Loaded for the others only once it shows: a quit asked for while the
+        // board's notice is open still finds no frame to close.
+        frame->showLoaded();
+        mainWindow_ = frame;
+    }
     return *mainWindow_;
 }
 

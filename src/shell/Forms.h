@@ -24,6 +24,9 @@ public:
 
     // Loading on first reference, as a window system loads a form.
     void showSplash();
+    // Builds the main window and its board, hidden and with the clock stopped, so
+    // that mainWindow() has only to show it.
+    void prepareMainWindow();
     MDIForm1& mainWindow();
     void showAbout() override;
     void showHelp() override;
@@ -54,6 +57,7 @@ public:
 private:
     QPointer<frmSplash> splash_;
     QPointer<MDIForm1> mainWindow_;
+    QPointer<MDIForm1> preparedMainWindow_; // built, not yet shown: not loaded for the others
     QPointer<frmAbout> about_;
     QPointer<HelpWindow> help_;
     QPointer<SubForm> entryForm_;

@@ -34,6 +34,13 @@ void LazySound::play(const QString& wavePath, Mode mode) {
         sound->play(wavePath, mode);
 }
 
+void LazySound::playInTurn(const QStringList& wavePaths, const std::function<void()>& meanwhile) {
+    if (Sound* sound = player())
+        sound->playInTurn(wavePaths, meanwhile);
+    else
+        meanwhile();
+}
+
 QByteArray LazySound::sessionBusStandIn(const QByteArray& address, const QString& runtimeDir) {
     if (!address.isEmpty())
         return {};

@@ -27,6 +27,7 @@ public:
     LazySound& operator=(const LazySound&) = delete;
 
     void play(const QString& wavePath, Mode mode) override;
+    void playInTurn(const QStringList& wavePaths, const std::function<void()>& meanwhile) override;
 
     // SDL's audio start-up connects to the session bus. Where no session bus runs,
     // the bus library would try to launch one (a fork and a search of PATH for

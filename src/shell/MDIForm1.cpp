@@ -37,6 +37,10 @@ MDIForm1::MDIForm1(Forms& forms) : forms_(forms) {
         MDIForm_Resize();
     });
     MDIForm_Load();
+}
+
+void MDIForm1::showLoaded() {
+    desktop_->start();
     show();
     restoreAspectHints();
 }

@@ -21,8 +21,10 @@ class Desktop;
 class MDIForm1 : public QMainWindow {
     Q_OBJECT
 public:
-    // Initialises and loads the frame, which loads the board, then shows it.
+    // Initialises and loads the frame, which loads the board; shown by showLoaded().
     explicit MDIForm1(Forms& forms);
+    // What the player sees of the load: the board's clock starts and the frame shows.
+    void showLoaded();
 
     Desktop* desktop() const { return desktop_; }
     QString statusPanelText(int panel) const;

@@ -149,19 +149,40 @@ std::vector<std::uint8_t> SdlSound::loadConverted(const QString& wavePath) const
     return out;
 }
 
-void SdlSound::play(const QString& wavePath, Mode mode) {
-    if (!deviceReady())
-        return;
-    std::vector<std::uint8_t> pcm = loadConverted(wavePath);
+double SdlSound::start(std::vector<std::uint8_t> pcm) {
     if (pcm.empty())
-        return;
+        return 0;
     const int frameBytes = SDL_AUDIO_BITSIZE(format_) / 8 * channels_;
     const double seconds = static_cast<double>(pcm.size()) / frameBytes / rate_;
     playback_->replace(std::move(pcm));
     SDL_PauseAudioDevice(device_, 0);
+    return seconds;
+}
+
+void SdlSound::play(const QString& wavePath, Mode mode) {
+    if (!deviceReady())
+        return;
+    const double seconds = start(loadConverted(wavePath));
+    if (seconds == 0)
+        return;
     if (mode == Mode::Sync)
         waitUntilPlayed(seconds);
     closeWhenQuiet(mode == Mode::Sync ? 0 : seconds);
+}
+
+void SdlSound::playInTurn(const QStringList& wavePaths, const std::function<void()>& meanwhile) {
+    std::vector<std::uint8_t> pcm;
+    if (deviceReady())
+        for (const QString& path : wavePaths) {
+            const std::vector<std::uint8_t> one = loadConverted(path);
+            pcm.insert(pcm.end(), one.begin(), one.end());
+        }
+    const double seconds = start(std::move(pcm));
+    meanwhile();
+    if (seconds == 0)
+        return;
+    waitUntilPlayed(seconds);
+    closeWhenQuiet(0);
 }
 
 void SdlSound::closeWhenQuiet(double soundSeconds) {

@@ -29,6 +29,9 @@ public:
 
     // Async returns at once; Sync returns when the sound's last sample has been played.
     void play(const QString& wavePath, Mode mode) override;
+    // The files' samples go to the device as one sound, so they follow each other
+    // without a gap while `meanwhile` runs.
+    void playInTurn(const QStringList& wavePaths, const std::function<void()>& meanwhile) override;
 
     // What is asked of the device (with 16-bit samples, the wave files' own
     // format); a device may settle on another, and sounds are converted to it.
@@ -42,6 +45,9 @@ private:
     bool deviceReady();
     // The file's samples in the device's format; empty when it cannot be read.
     std::vector<std::uint8_t> loadConverted(const QString& wavePath) const;
+    // Hands the samples to the device in place of the sound playing; gives their
+    // length in seconds, 0 when there are none (nothing changes then).
+    double start(std::vector<std::uint8_t> pcm);
     void waitUntilPlayed(double seconds) const;
     void closeDevice();
     void closeWhenQuiet(double soundSeconds);

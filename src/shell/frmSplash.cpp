@@ -103,11 +103,11 @@ void frmSplash::Timer1_Timer() {
     Timer1.stop();
     repaint();
 
-    // The splash sounds play whatever the sound switch says.
-    forms_.platform.sound.play(forms_.state.programFile(QStringLiteral("Drumroll.wav")),
-                               Sound::Mode::Sync);
-    forms_.platform.sound.play(forms_.state.programFile(QStringLiteral("Chimes.wav")),
-                               Sound::Mode::Sync);
+    // The splash sounds play whatever the sound switch says. The main window is
+    // built while they play; the player sees it, and its clock starts, after them.
+    forms_.platform.sound.playInTurn({forms_.state.programFile(QStringLiteral("Drumroll.wav")),
+                                      forms_.state.programFile(QStringLiteral("Chimes.wav"))},
+                                     [this] { forms_.prepareMainWindow(); });
     QCoreApplication::processEvents();
     forms_.mainWindow();
     forms_.unloadSplash();

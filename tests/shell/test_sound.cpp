@@ -126,6 +126,33 @@ private slots:
         QVERIFY(out.lastIndexOf(1000) < out.indexOf(-2000));
     }
 
+    // The splash's way: the sounds follow each other whole and without a gap (a
+    // missing one is skipped), and the caller's work runs while they play.
+    void inTurnPlaysWholeWhileTheWorkRuns() {
+        const QString first = writeWave("first.wav", 1000, 0.3);
+        const QString second = writeWave("second.wav", -2000, 0.2);
+        bool secondBegunBeforeWork = true;
+        bool firstHeardDuringWork = false;
+        {
+            SdlSound sound;
+            sound.playInTurn({first, path("none.wav"), second}, [&] {
+                secondBegunBeforeWork = rendered().count(-2000) > 0;
+                QElapsedTimer waited;
+                waited.start();
+                while (!firstHeardDuringWork && waited.elapsed() < 5000) {
+                    firstHeardDuringWork = rendered().count(1000) > 0;
+                    std::this_thread::sleep_for(10ms);
+                }
+            });
+        }
+        QVERIFY(!secondBegunBeforeWork);
+        QVERIFY(firstHeardDuringWork);
+        const QList<qint16> out = rendered();
+        QCOMPARE(out.count(1000), kRate * 3 / 10);
+        QCOMPARE(out.count(-2000), kRate / 5);
+        QCOMPARE(out.indexOf(-2000), out.lastIndexOf(1000) + 1);
+    }
+
     void unreadableFileIsIgnored_data() {
         QTest::addColumn<QByteArray>("bytes"); // empty: no file at all
         QTest::newRow("missing") << QByteArray();
@@ -158,21 +185,28 @@ private slots:
         timer.start();
         sound.play(wave, Sound::Mode::Sync);
         sound.play(wave, Sound::Mode::Sync);
+        bool worked = false;
+        sound.playInTurn({wave, wave}, [&] { worked = true; });
         QVERIFY(timer.elapsed() < 1000);
+        QVERIFY(worked);
     }
 
     // The program's player: the module's SDL player, made on a thread of its own.
     void moduleSoundPlaysWhole() {
         const QString wave = writeWave("short.wav", 3000, 0.2);
+        bool worked = false;
         {
             LazySound sound(qEnvironmentVariable("TW_BUILD_DIR") + "/tintwork-sound");
             sound.play(wave, Sound::Mode::Sync);
+            sound.playInTurn({wave}, [&] { worked = true; });
         }
-        QCOMPARE(rendered().count(3000), kRate / 5);
+        QVERIFY(worked);
+        QCOMPARE(rendered().count(3000), 2 * kRate / 5);
     }
 
     void withoutTheModuleSoundsAreSkipped() {
         const QString wave = writeWave("long.wav", 3000, 3.0);
+        bool worked = false;
         QElapsedTimer timer;
         timer.start();
         {
@@ -180,8 +214,10 @@ private slots:
             QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^No sound: "));
             sound.play(wave, Sound::Mode::Sync);
             sound.play(wave, Sound::Mode::Sync);
+            sound.playInTurn({wave, wave}, [&] { worked = true; });
         }
         QVERIFY(timer.elapsed() < 1000);
+        QVERIFY(worked);
         QVERIFY(rendered().isEmpty());
     }
 

@@ -1,8 +1,11 @@
+#include "game/Board.h"
+#include "game/Desktop.h"
 #include "settings/Startup.h"
 #include "shell/MDIForm1.h"
 #include "shell/frmSplash.h"
 #include "support/FakePlatform.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QTest>
 
@@ -16,12 +19,32 @@ namespace {
 // Records the sounds and lets the test act while one "plays".
 struct ScriptedSound : test::FakeSound {
     std::function<void()> whilePlaying;
+    // When set, sounds played in turn "play" on after the caller's work, and this
+    // looks at what the work left while they do.
+    std::function<void()> afterWork;
     void play(const QString& wavePath, Mode mode) override {
         FakeSound::play(wavePath, mode);
         if (whilePlaying)
             whilePlaying();
     }
+    void playInTurn(const QStringList& wavePaths, const std::function<void()>& meanwhile) override {
+        if (!afterWork) {
+            Sound::playInTurn(wavePaths, meanwhile);
+            return;
+        }
+        for (const QString& path : wavePaths)
+            FakeSound::play(path, Mode::Sync);
+        meanwhile();
+        afterWork();
+    }
 };
+
+MDIForm1* builtFrame() {
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (auto* frame = qobject_cast<MDIForm1*>(window))
+            return frame;
+    return nullptr;
+}
 
 // Notes, when the splash is hidden, whether the main window is loaded by then.
 struct HideWatcher : QObject {
@@ -57,6 +80,8 @@ private slots:
         InitSettings(state, [] { return 123; });
         sound.calls.clear();
         sound.whilePlaying = nullptr;
+        sound.afterWork = nullptr;
+        fake.messageBox.shown.clear();
         forms = std::make_unique<Forms>(state, platform);
     }
     void cleanup() { forms.reset(); }
@@ -97,6 +122,38 @@ private slots:
         QCOMPARE(sound.files(), (QStringList{"Drumroll.wav", "Chimes.wav"}));
         for (const auto& call : sound.calls)
             QCOMPARE(call.mode, Sound::Mode::Sync);
+    }
+
+    // The main window is built while the sounds play, and nothing of it reaches
+    // the player before they have ended: no frame, no notice, no running clock.
+    void mainWindowBuiltWhileTheSoundsPlay() {
+        // Two tiles on one cell: the board repairs the arrangement and says so.
+        state.settings->WriteSetting(QStringLiteral("Puzzle2"), QStringLiteral("1"));
+        bool built = false, shown = true, told = true, ticking = true, loaded = true;
+        sound.afterWork = [&] {
+            const MDIForm1* frame = builtFrame();
+            built = frame && frame->desktop();
+            shown = frame && frame->isVisible();
+            ticking = built && frame->desktop()->clockRunning();
+            told = !fake.messageBox.shown.isEmpty();
+            loaded = forms->mainWindowIfLoaded() != nullptr;
+        };
+        forms->showSplash();
+        QTRY_VERIFY(!forms->splash());
+        QVERIFY(built);
+        QVERIFY(!shown);
+        QVERIFY(!ticking);
+        QVERIFY(!told);
+        QVERIFY(!loaded);
+
+        MDIForm1* frame = forms->mainWindowIfLoaded();
+        QVERIFY(frame);
+        QCOMPARE(frame, builtFrame());
+        QVERIFY(frame->isVisible());
+        QVERIFY(frame->desktop()->clockRunning());
+        QCOMPARE(fake.messageBox.shown.size(), 1);
+        QCOMPARE(fake.messageBox.shown[0].text, repairedArrangementText());
+        QCOMPARE(sound.files(), (QStringList{"Drumroll.wav", "Chimes.wav"}));
     }
 
     // Ticks that fall due while the hand-over runs (events run during the sounds
