@@ -8,9 +8,11 @@
 //   - processor time while idle afterwards.
 // Prints each run, then the medians and the game's ratios to the bare program.
 //
-// Usage: bench_startup [runs] [--idle-seconds S] [--without-sounds]
-// runs defaults to 5, S to 30. --without-sounds leaves the splash's wave files out,
-// which shows what the sounds' playback itself costs.
+// Usage: bench_startup [runs] [--idle-seconds S] [--sound-seconds L] [--without-sounds]
+// runs defaults to 5, S to 30, L (each splash clip's length) to 0.02. --without-sounds
+// leaves the splash's wave files out, which shows what the sounds' playback itself
+// costs. A longer L (the shipped sounds last about 0.6 s each) shows how much of the
+// main window's start is done while the sounds play.
 
 #include <QCoreApplication>
 #include <QDir>
@@ -34,7 +36,7 @@
 namespace {
 
 constexpr int kRate = 22050;
-constexpr double kSoundSeconds = 0.02; // each splash sound
+constexpr double kSoundSeconds = 0.02; // each splash sound, unless --sound-seconds says
 constexpr int kSettleMs = 2000;        // after the main window, before idling is timed
 
 QByteArray silentWave(double seconds) {
@@ -67,7 +69,8 @@ bool writeFile(const QString& path, const QByteArray& bytes) {
 
 // The program's folder as installed: the game, its modules and its resources side
 // by side, with short splash sounds.
-bool makeProgramDir(const QString& buildDir, const QString& dir, bool withSounds) {
+bool makeProgramDir(const QString& buildDir, const QString& dir, bool withSounds,
+                    double soundSeconds) {
     const QStringList files = QDir(buildDir).entryList(
         {QStringLiteral("*.wav"), QStringLiteral("*.HLP"), QStringLiteral("*.ini"),
          QStringLiteral("*tintwork-*.so"), QStringLiteral("tintwork")},
@@ -77,7 +80,7 @@ bool makeProgramDir(const QString& buildDir, const QString& dir, bool withSounds
             return false;
     for (const char* name : {"Drumroll.wav", "Chimes.wav"}) {
         QFile::remove(dir + u'/' + QLatin1String(name));
-        if (withSounds && !writeFile(dir + u'/' + QLatin1String(name), silentWave(kSoundSeconds)))
+        if (withSounds && !writeFile(dir + u'/' + QLatin1String(name), silentWave(soundSeconds)))
             return false;
     }
     return QFile::exists(dir + QStringLiteral("/tintwork"));
@@ -219,16 +222,20 @@ int main(int argc, char** argv) {
     const int runs = !args.isEmpty() && args[0].toInt() > 0 ? args[0].toInt() : 5;
     const qsizetype idleOption = args.indexOf(QStringLiteral("--idle-seconds"));
     const int idleSeconds = idleOption >= 0 ? args.value(idleOption + 1).toInt() : 30;
+    const qsizetype soundOption = args.indexOf(QStringLiteral("--sound-seconds"));
+    const double soundSeconds = soundOption >= 0 && args.value(soundOption + 1).toDouble() > 0
+                                    ? args.value(soundOption + 1).toDouble()
+                                    : kSoundSeconds;
     const QString buildDir = QCoreApplication::applicationDirPath();
 
     QTemporaryDir work;
     const QString programDir = work.filePath(QStringLiteral("program"));
     QDir().mkpath(programDir);
-    if (!makeProgramDir(buildDir, programDir, withSounds)) {
+    if (!makeProgramDir(buildDir, programDir, withSounds, soundSeconds)) {
         std::fprintf(stderr, "cannot set up the program's folder from %s\n", qPrintable(buildDir));
         return 1;
     }
-    const double soundsMs = withSounds ? 2 * kSoundSeconds * 1000 : 0;
+    const double soundsMs = withSounds ? 2 * soundSeconds * 1000 : 0;
     const Program bare{"bare", buildDir + QStringLiteral("/bare_mdi"), "Bare MDI - [", 0};
     const Program game{"game", programDir + QStringLiteral("/tintwork"), "Tintwork - [", soundsMs};
 
