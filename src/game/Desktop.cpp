@@ -65,6 +65,9 @@ void Desktop::Form_Load() {
     GameState& s = forms_.state;
     mnuForm->setVisible(false);
     mnuSoundEffect->setChecked(setting::SoundEffect.read(settings()));
+    const bool marks = preference::EdgeMarks.read(settings().hive());
+    for (int i = 1; i <= board_.tileCount(); ++i)
+        ImgPuzzle[i]->setEdgeMarks(marks);
     s.TileWidth = layout::toTwips(ImgPuzzle[1]->width());
     s.TileHeight = layout::toTwips(ImgPuzzle[1]->height());
     play_.SelectedTile = 0;

@@ -3,6 +3,8 @@
 #include <QFont>
 #include <QFontMetricsF>
 #include <QPainter>
+#include <QPainterPath>
+#include <QPainterPathStroker>
 #include <QPolygonF>
 #include <QStringList>
 
@@ -18,30 +20,31 @@ constexpr int kSide = 5; // the picture is 5 x 5 cells
 struct PaletteColour {
     QColor colour;
     const char* name; // plain and told apart when spoken
+    EdgeMark mark;
 };
-// Colours told apart by hue and lightness (at least about 20 apart in CIEDE2000
-// from each other, from the board's green, from black and from white).
-// Index 0 is the frame around the whole picture.
+// Colours told apart with normal vision and with each dichromacy, and standing
+// out from the outline, the label and the board; found by scripts/search-palette,
+// whose bounds the tile art test pins. Index 0 is the frame around the whole picture.
 const std::array<PaletteColour, kTileColourCount> kPalette{{
-    {{50, 57, 114}, "navy"},         // 0 frame
-    {{200, 62, 33}, "red"},          // 1
-    {{240, 133, 9}, "orange"},       // 2
-    {{255, 237, 10}, "yellow"},      // 3
-    {{146, 195, 35}, "lime"},        // 4
-    {{96, 255, 164}, "mint"},        // 5
-    {{15, 158, 140}, "teal"},        // 6
-    {{83, 187, 225}, "sky blue"},    // 7
-    {{26, 115, 185}, "blue"},        // 8
-    {{128, 87, 224}, "violet"},      // 9
-    {{190, 175, 246}, "lavender"},   // 10
-    {{237, 25, 179}, "magenta"},     // 11
-    {{252, 150, 183}, "pink"},       // 12
-    {{137, 7, 79}, "burgundy"},      // 13
-    {{117, 71, 5}, "brown"},         // 14
-    {{220, 203, 157}, "sand"},       // 15
-    {{139, 118, 103}, "grey brown"}, // 16
-    {{255, 179, 153}, "peach"},      // 17
-    {{168, 210, 195}, "sage"},       // 18
+    {{0, 0, 82}, "navy", EdgeMark::HollowSquare},         // 0
+    {{189, 57, 34}, "red", EdgeMark::Dot},                // 1
+    {{192, 110, 10}, "orange", EdgeMark::Ring},           // 2
+    {{254, 255, 0}, "yellow", EdgeMark::Square},          // 3
+    {{164, 174, 27}, "lime", EdgeMark::Diamond},          // 4
+    {{119, 255, 177}, "mint", EdgeMark::TriangleUp},      // 5
+    {{4, 118, 115}, "teal", EdgeMark::TriangleDown},      // 6
+    {{15, 159, 201}, "sky blue", EdgeMark::Plus},         // 7
+    {{55, 80, 109}, "blue", EdgeMark::Cross},             // 8
+    {{136, 83, 254}, "violet", EdgeMark::Dash},           // 9
+    {{201, 180, 255}, "lavender", EdgeMark::Bar},         // 10
+    {{209, 13, 155}, "magenta", EdgeMark::TwoDashes},     // 11
+    {{255, 107, 150}, "pink", EdgeMark::TwoBars},         // 12
+    {{122, 0, 68}, "burgundy", EdgeMark::TwoDotsAcross},  // 13
+    {{90, 54, 10}, "brown", EdgeMark::TwoDotsDown},       // 14
+    {{254, 201, 107}, "sand", EdgeMark::Slash},           // 15
+    {{134, 114, 102}, "grey brown", EdgeMark::Backslash}, // 16
+    {{237, 155, 128}, "peach", EdgeMark::Checks},         // 17
+    {{136, 179, 167}, "sage", EdgeMark::Tee},             // 18
 }};
 
 // The boundaries of the solved picture, as palette indices. kAcross[r][c] is the
@@ -67,6 +70,93 @@ double snap(double v) {
     return std::round(v);
 }
 
+// Marks are drawn on a grid of 7 x 7 units; a unit is a whole number of pixels,
+// so every straight side falls on a pixel's edge and stays crisp.
+constexpr int kMarkGrid = 7;
+// How much of an edge's band, between the outline and the label, a mark may span.
+constexpr double kMarkShare = 0.62;
+
+QPainterPath rects(std::initializer_list<QRectF> parts) {
+    QPainterPath path;
+    for (const QRectF& part : parts)
+        path.addRect(part);
+    return path;
+}
+
+QPainterPath polygon(std::initializer_list<QPointF> points) {
+    QPainterPath path;
+    path.addPolygon(QPolygonF(points));
+    path.closeSubpath();
+    return path;
+}
+
+QPainterPath ellipses(std::initializer_list<QRectF> parts) {
+    QPainterPath path;
+    for (const QRectF& part : parts)
+        path.addEllipse(part);
+    return path;
+}
+
+// The filled outline of a mark in grid units.
+QPainterPath markPath(EdgeMark mark) {
+    switch (mark) {
+    case EdgeMark::HollowSquare: {
+        QPainterPath path = rects({{0, 0, 7, 7}, {1, 1, 5, 5}});
+        path.setFillRule(Qt::OddEvenFill);
+        return path;
+    }
+    case EdgeMark::Dot:
+        return ellipses({{0, 0, 7, 7}});
+    case EdgeMark::Ring: {
+        QPainterPath path = ellipses({{0, 0, 7, 7}, {1.6, 1.6, 3.8, 3.8}});
+        path.setFillRule(Qt::OddEvenFill);
+        return path;
+    }
+    case EdgeMark::Square:
+        return rects({{1, 1, 5, 5}});
+    case EdgeMark::Diamond:
+        return polygon({{3.5, 0}, {7, 3.5}, {3.5, 7}, {0, 3.5}});
+    case EdgeMark::TriangleUp:
+        return polygon({{3.5, 0.5}, {7, 6.5}, {0, 6.5}});
+    case EdgeMark::TriangleDown:
+        return polygon({{0, 0.5}, {7, 0.5}, {3.5, 6.5}});
+    case EdgeMark::Plus:
+        return rects({{3, 0, 1, 7}, {0, 3, 7, 1}}).simplified();
+    case EdgeMark::Cross: {
+        QPainterPath lines;
+        lines.moveTo(0.5, 0.5);
+        lines.lineTo(6.5, 6.5);
+        lines.moveTo(6.5, 0.5);
+        lines.lineTo(0.5, 6.5);
+        QPainterPathStroker stroker;
+        stroker.setWidth(1.5);
+        stroker.setCapStyle(Qt::SquareCap);
+        return stroker.createStroke(lines).simplified();
+    }
+    case EdgeMark::Dash:
+        return rects({{0, 2, 7, 3}});
+    case EdgeMark::Bar:
+        return rects({{2, 0, 3, 7}});
+    case EdgeMark::TwoDashes:
+        return rects({{0, 1, 7, 2}, {0, 4, 7, 2}});
+    case EdgeMark::TwoBars:
+        return rects({{1, 0, 2, 7}, {4, 0, 2, 7}});
+    case EdgeMark::TwoDotsAcross:
+        return ellipses({{0, 2, 3, 3}, {4, 2, 3, 3}});
+    case EdgeMark::TwoDotsDown:
+        return ellipses({{2, 0, 3, 3}, {2, 4, 3, 3}});
+    case EdgeMark::Slash:
+        return polygon({{5, 0}, {7, 0}, {2, 7}, {0, 7}});
+    case EdgeMark::Backslash:
+        return polygon({{0, 0}, {2, 0}, {7, 7}, {5, 7}});
+    case EdgeMark::Checks:
+        return rects({{0, 0, 3, 3}, {4, 4, 3, 3}});
+    case EdgeMark::Tee:
+        return rects({{0, 0, 7, 2}, {2, 2, 3, 5}});
+    }
+    return {};
+}
+
 void drawNumber(QPainter& painter, const QRectF& label, int tileId) {
     const QString text = QString::number(tileId);
     QFont font;
@@ -87,7 +177,95 @@ void drawNumber(QPainter& painter, const QRectF& label, int tileId) {
     painter.drawText(label, Qt::AlignCenter, text);
 }
 
+const PaletteColour* paletteEntry(const QColor& colour) {
+    for (const PaletteColour& entry : kPalette)
+        if (entry.colour == colour)
+            return &entry;
+    return nullptr;
+}
+
+// The square box of a mark centred on (x, y), whole units on whole pixels.
+QRectF markBox(double x, double y, double unit) {
+    const double side = unit * kMarkGrid;
+    return QRectF(snap(x - side / 2), snap(y - side / 2), side, side);
+}
+
+// The four edges' marks, each in the middle of its band between the outline
+// (`line` thick) and the label, all of one size: the largest whole unit that
+// leaves room around the mark in the narrowest band.
+void paintEdgeMarks(QPainter& painter, const QRectF& rect, const QRectF& label, double line,
+                    const EdgeColours& edges) {
+    const double across = std::min(label.top() - rect.top(), rect.bottom() - label.bottom());
+    const double down = std::min(label.left() - rect.left(), rect.right() - label.right());
+    const double band = std::min(across, down) - line;
+    const double unit = std::round(band * kMarkShare / kMarkGrid);
+    if (unit < 1)
+        return; // too small a tile to carry marks
+    const double midX = label.center().x(), midY = label.center().y();
+    std::array<QRectF, 4> boxes;
+    boxes[EdgeTop] = markBox(midX, (rect.top() + line + label.top()) / 2, unit);
+    boxes[EdgeRight] = markBox((label.right() + rect.right() - line) / 2, midY, unit);
+    boxes[EdgeBottom] = markBox(midX, (label.bottom() + rect.bottom() - line) / 2, unit);
+    boxes[EdgeLeft] = markBox((rect.left() + line + label.left()) / 2, midY, unit);
+    for (int edge = EdgeTop; edge <= EdgeLeft; ++edge)
+        if (const PaletteColour* entry = paletteEntry(edges[edge]))
+            paintEdgeMark(painter, boxes[edge], entry->mark, markTone(entry->colour));
+}
+
 } // namespace
+
+std::optional<EdgeMark> tileColourMark(const QColor& colour) {
+    if (const PaletteColour* entry = paletteEntry(colour))
+        return entry->mark;
+    return std::nullopt;
+}
+
+QString edgeMarkName(EdgeMark mark) {
+    static constexpr std::array<const char*, kEdgeMarkCount> kNames{
+        "hollow square",
+        "dot",
+        "ring",
+        "square",
+        "diamond",
+        "triangle pointing up",
+        "triangle pointing down",
+        "plus",
+        "cross",
+        "dash",
+        "bar",
+        "two dashes",
+        "two bars",
+        "two dots side by side",
+        "two dots one above the other",
+        "slash",
+        "backslash",
+        "two squares corner to corner",
+        "T",
+    };
+    return QString::fromLatin1(kNames[static_cast<size_t>(mark)]);
+}
+
+QColor markTone(const QColor& fill) {
+    // Relative luminance; black stands out more when the fill's contrast ratio
+    // with black, (L + 0.05) / 0.05, beats the one with white, 1.05 / (L + 0.05).
+    const auto lin = [](double u) {
+        return u <= 0.04045 ? u / 12.92 : std::pow((u + 0.055) / 1.055, 2.4);
+    };
+    const double l =
+        0.2126 * lin(fill.redF()) + 0.7152 * lin(fill.greenF()) + 0.0722 * lin(fill.blueF());
+    return (l + 0.05) * (l + 0.05) >= 1.05 * 0.05 ? QColor(Qt::black) : QColor(Qt::white);
+}
+
+void paintEdgeMark(QPainter& painter, const QRectF& box, EdgeMark mark, const QColor& tone) {
+    painter.save();
+    painter.translate(box.topLeft());
+    painter.scale(box.width() / kMarkGrid, box.height() / kMarkGrid);
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(tone);
+    painter.drawPath(markPath(mark));
+    painter.restore();
+}
 
 EdgeColours tileEdgeColours(int homeCell) {
     if (homeCell < 1 || homeCell > kSide * kSide)
@@ -105,9 +283,8 @@ EdgeColours tileEdgeColours(int homeCell) {
 QString tileColourName(const QColor& colour) {
     if (colour == QColor(Qt::gray))
         return QStringLiteral("grey");
-    for (const PaletteColour& entry : kPalette)
-        if (entry.colour == colour)
-            return QString::fromLatin1(entry.name);
+    if (const PaletteColour* entry = paletteEntry(colour))
+        return QString::fromLatin1(entry->name);
     return {};
 }
 
@@ -120,7 +297,8 @@ QString tileEdgeColourText(int homeCell) {
     return parts.join(QStringLiteral(", "));
 }
 
-void paintTile(QPainter& painter, const QRectF& rect, int tileId, const EdgeColours& edges) {
+void paintTile(QPainter& painter, const QRectF& rect, int tileId, const EdgeColours& edges,
+               bool marks) {
     painter.save();
     const double scale = std::min(rect.width() / kTilePictureSize.width(),
                                   rect.height() / kTilePictureSize.height());
@@ -168,14 +346,17 @@ void paintTile(QPainter& painter, const QRectF& rect, int tileId, const EdgeColo
     painter.setBrush(Qt::white);
     painter.drawRect(label.adjusted(in, in, -in, -in));
     drawNumber(painter, label, tileId);
+    if (marks)
+        paintEdgeMarks(painter, rect, label, line, edges);
     painter.restore();
 }
 
-QImage renderTile(int tileId, int homeCell, QSize size) {
+QImage renderTile(int tileId, int homeCell, QSize size, bool marks) {
     QImage image(size, QImage::Format_RGB32);
     image.fill(kBoardColour);
     QPainter painter(&image);
-    paintTile(painter, QRectF(QPointF(0, 0), QSizeF(size)), tileId, tileEdgeColours(homeCell));
+    paintTile(painter, QRectF(QPointF(0, 0), QSizeF(size)), tileId, tileEdgeColours(homeCell),
+              marks);
     return image;
 }
 

@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <array>
+#include <optional>
 
 class QPainter;
 
@@ -37,14 +38,51 @@ EdgeColours tileEdgeColours(int homeCell);
 // colour of a cell outside the picture, empty for any other colour.
 QString tileColourName(const QColor& colour);
 
+// Edge marks: for players who cannot tell the colours apart, each colour of the
+// picture has a mark of its own, drawn upright in the middle of every edge of that
+// colour, the same on every tile and side.
+enum class EdgeMark {
+    HollowSquare,
+    Dot,
+    Ring,
+    Square,
+    Diamond,
+    TriangleUp,
+    TriangleDown,
+    Plus,
+    Cross,
+    Dash,
+    Bar,
+    TwoDashes,
+    TwoBars,
+    TwoDotsAcross,
+    TwoDotsDown,
+    Slash,
+    Backslash,
+    Checks,
+    Tee,
+};
+inline constexpr int kEdgeMarkCount = 19;
+
+// The mark of one of the picture's colours; nothing for any other colour.
+std::optional<EdgeMark> tileColourMark(const QColor& colour);
+// The mark's plain name ("two dots side by side").
+QString edgeMarkName(EdgeMark mark);
+// Black or white, whichever stands out more on the fill.
+QColor markTone(const QColor& fill);
+// Paints a mark in tone, filling the square box (whole pixels keep it crisp).
+void paintEdgeMark(QPainter& painter, const QRectF& box, EdgeMark mark, const QColor& tone);
+
 // The four edge colours of a tile that belongs on homeCell, by name, in the
 // order top, right, bottom, left: "top navy, right red, bottom lime, left navy".
 QString tileEdgeColourText(int homeCell);
 
-// Paints one tile's face filling rect (its corners in the board's colour).
-void paintTile(QPainter& painter, const QRectF& rect, int tileId, const EdgeColours& edges);
+// Paints one tile's face filling rect (its corners in the board's colour), with
+// its edge marks when asked.
+void paintTile(QPainter& painter, const QRectF& rect, int tileId, const EdgeColours& edges,
+               bool marks = false);
 
 // The picture of a tile as an image of the given size.
-QImage renderTile(int tileId, int homeCell, QSize size = kTilePictureSize);
+QImage renderTile(int tileId, int homeCell, QSize size = kTilePictureSize, bool marks = false);
 
 } // namespace tintwork

@@ -39,9 +39,16 @@ void TileView::setSelected(bool selected) {
     QAccessible::updateAccessibility(&event);
 }
 
+void TileView::setEdgeMarks(bool on) {
+    if (edgeMarks_ == on)
+        return;
+    edgeMarks_ = on;
+    update();
+}
+
 void TileView::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    paintTile(painter, QRectF(rect()), tileId_, tileEdgeColours(homeCell(tileId_)));
+    paintTile(painter, QRectF(rect()), tileId_, tileEdgeColours(homeCell(tileId_)), edgeMarks_);
     if (selected_) {
         // A thin frame around the whole control, over the cut corners.
         painter.setRenderHint(QPainter::Antialiasing, false);

@@ -19,6 +19,9 @@ public:
     // The cell the tile stands on (0 until placed); renames the tile.
     int cell() const { return cell_; }
     void setCell(int cell);
+    // Whether every edge carries the mark of its colour.
+    bool edgeMarks() const { return edgeMarks_; }
+    void setEdgeMarks(bool on);
 
 signals:
     void clicked(int tileId);
@@ -33,6 +36,7 @@ private:
     int cell_ = 0;
     bool selected_ = false;
     bool pressed_ = false;
+    bool edgeMarks_ = false;
 };
 
 } // namespace tintwork

@@ -1,6 +1,7 @@
 #include "settings/EditionSettings.h"
 
 #include <limits>
+#include <optional>
 
 namespace tintwork {
 
@@ -9,6 +10,15 @@ namespace {
 const QString kTrue = QStringLiteral("TRUE");
 const QString kFalse = QStringLiteral("FALSE");
 
+// TRUE or FALSE exactly; nothing for any other text.
+std::optional<bool> flagText(const QString& stored) {
+    if (stored == kTrue)
+        return true;
+    if (stored == kFalse)
+        return false;
+    return std::nullopt;
+}
+
 } // namespace
 
 qint32 storedCounter(const QString& text) {
@@ -16,12 +26,7 @@ qint32 storedCounter(const QString& text) {
 }
 
 std::optional<bool> FlagSetting::stored(const Settings& settings) const {
-    const QString storedText = text(settings);
-    if (storedText == kTrue)
-        return true;
-    if (storedText == kFalse)
-        return false;
-    return std::nullopt;
+    return flagText(text(settings));
 }
 
 bool FlagSetting::read(const Settings& settings) const {
@@ -60,6 +65,30 @@ QList<SettingText> firstRunValues(const QString& startingDate, int tileCount) {
     for (int tile = 1; tile <= tileCount; ++tile)
         values.append(Puzzle.value(tile, tile));
     return values;
+}
+
+bool PreferenceFlag::read(const Hive& hive) const {
+    try {
+        HiveSession session(hive, HiveSession::Read);
+        const auto value = session.value(kPreferencesKey, name);
+        if (!value || value->type != REG_SZ)
+            return byDefault;
+        return flagText(textBeforeNul(value->data)).value_or(byDefault);
+    } catch (const HiveError&) {
+        return byDefault; // documented: an unreadable preference reads as its default
+    }
+}
+
+QString PreferenceFlag::write(const Hive& hive, bool on) const {
+    try {
+        HiveSession session(hive, HiveSession::Write);
+        session.createKey(kPreferencesKey);
+        session.setValue(kPreferencesKey, name, {REG_SZ, slotBytes(on ? kTrue : kFalse, 0)});
+        session.commit();
+        return QString();
+    } catch (const HiveError& e) {
+        return QString::fromStdString(e.reason());
+    }
 }
 
 } // namespace tintwork

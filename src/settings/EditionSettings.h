@@ -68,4 +68,26 @@ inline const TileCellSetting Puzzle{};
 // run creates them.
 QList<SettingText> firstRunValues(const QString& startingDate, int tileCount);
 
+// The player's own preferences live under a key of their own, shared by every
+// edition, so that the edition key's values, their list and their order stay as
+// they are: "SOFTWARE\Tintwork\Preferences".
+inline const QString kPreferencesKey = kProductKey + QStringLiteral("\\Preferences");
+
+// A preference stored as "TRUE" or "FALSE" in the preferences key. Unlike the
+// edition's values it is made when first written; a missing or unreadable value,
+// or any other text, reads as `byDefault`.
+struct PreferenceFlag {
+    QString name;
+    bool byDefault;
+    bool read(const Hive& hive) const;
+    // Stores the choice, making the key and the value when they are missing. Gives
+    // the reason of a failure, empty when the choice was stored.
+    QString write(const Hive& hive, bool on) const;
+};
+
+namespace preference {
+// Every edge carries a mark of its colour, for players who cannot tell the colours apart.
+inline const PreferenceFlag EdgeMarks{QStringLiteral("EdgeMarks"), false};
+} // namespace preference
+
 } // namespace tintwork

@@ -108,6 +108,12 @@ QString writeFailedNotice(const QString& filePath, const QString& reason) {
            QStringLiteral("You can play on; Tintwork tries again when you close the game.");
 }
 
+QString edgeMarksNotStoredText(const QString& reason) {
+    return QStringLiteral("Your choice of edge marks could not be stored: %1.\r\n"
+                          "The game starts with the edge marks as they were before.")
+        .arg(reason);
+}
+
 HiveOpening openHive(const QString& filePath, const HiveWrite& firstWrite) {
     const Hive::Health health = Hive(filePath).check(firstWrite);
     switch (health) {

@@ -40,6 +40,9 @@ QString saveFailedNotice(const QString& filePath, const QString& reason);
 // What the player is told, once, when a setting written during play could not be
 // stored; the close stores it again with the game.
 QString writeFailedNotice(const QString& filePath, const QString& reason);
+// What the player is told when the edge marks choice of the command line could
+// not be stored.
+QString edgeMarksNotStoredText(const QString& reason);
 
 // First-run set-up of the store: the product key with the installation code, the
 // edition key with its first values (see firstRunValues). One transaction: a start cut short leaves

@@ -5,8 +5,8 @@
 
 namespace tintwork {
 
-void Main(Forms& forms, const QString& hivePath, const QString& editionName,
-          const GroupDraw& draw) {
+void Main(Forms& forms, const QString& hivePath, const QString& editionName, const GroupDraw& draw,
+          std::optional<bool> edgeMarks) {
     GameState& state = forms.state;
     // What the program writes for the player goes beside the store, never into
     // the program's folder, which an installed program cannot write.
@@ -15,6 +15,11 @@ void Main(Forms& forms, const QString& hivePath, const QString& editionName,
     if (!notice.isEmpty())
         forms.platform.messageBox.show(notice, mb::Exclamation);
     loadGame(state, draw);
+    if (edgeMarks) {
+        const QString failure = preference::EdgeMarks.write(*state.hive, *edgeMarks);
+        if (!failure.isEmpty())
+            forms.platform.messageBox.show(edgeMarksNotStoredText(failure), mb::Exclamation);
+    }
     forms.showSplash();
 }
 

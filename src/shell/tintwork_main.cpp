@@ -18,24 +18,28 @@ using namespace tintwork;
 
 namespace {
 
-// Answers --version and --help without a display: no window system is touched.
-bool answeredCommandLine(int argc, char* argv[]) {
+CommandLine readCommandLine(int argc, char* argv[]) {
     QStringList arguments;
     for (int i = 0; i < argc; ++i)
         arguments << QString::fromLocal8Bit(argv[i]);
-    const auto reply =
-        commandLineReply(arguments, QStringLiteral(TINTWORK_EDITION_NAME), Hive::defaultFilePath());
-    if (!reply)
-        return false;
-    std::fputs(reply->toLocal8Bit().constData(), stdout);
-    return true;
+    return parseCommandLine(arguments, QStringLiteral(TINTWORK_EDITION_NAME),
+                            Hive::defaultFilePath());
 }
 
 } // namespace
 
 int main(int argc, char* argv[]) {
-    if (answeredCommandLine(argc, argv))
+    // --version, --help and a faulty switch are answered without a display: no
+    // window system is touched.
+    const CommandLine commandLine = readCommandLine(argc, argv);
+    if (commandLine.reply) {
+        std::fputs(commandLine.reply->toLocal8Bit().constData(), stdout);
         return 0;
+    }
+    if (!commandLine.error.isEmpty()) {
+        std::fputs(commandLine.error.toLocal8Bit().constData(), stderr);
+        return 2;
+    }
     LazySound::keepAudioFromLaunchingBus();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QString::fromLatin1(kProductName));
@@ -67,6 +71,7 @@ int main(int argc, char* argv[]) {
     QuitSignals quitSignals(closeOrderly);
     QObject::connect(&app, &QGuiApplication::commitDataRequest, closeOrderly);
 
-    Main(forms, Hive::defaultFilePath(), QStringLiteral(TINTWORK_EDITION_NAME), clockSeededDraw());
+    Main(forms, Hive::defaultFilePath(), QStringLiteral(TINTWORK_EDITION_NAME), clockSeededDraw(),
+         commandLine.edgeMarks);
     return app.exec();
 }

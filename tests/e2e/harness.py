@@ -87,10 +87,10 @@ class Session:
             time.sleep(0.05)
 
     # --- the program -----------------------------------------------------
-    def start(self, program="tintwork", extra_env=None):
+    def start(self, program="tintwork", extra_env=None, args=()):
         env = dict(self.env)
         env.update(extra_env or {})
-        self.app = subprocess.Popen([os.path.join(self.build_dir, program)], env=env,
+        self.app = subprocess.Popen([os.path.join(self.build_dir, program), *args], env=env,
                                     stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
         return self.app
 

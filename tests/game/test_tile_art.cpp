@@ -10,6 +10,7 @@
 #include <QSet>
 #include <QTest>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <functional>
@@ -44,22 +45,105 @@ std::array<Edges, N * N + 1> solvedEdges(QSize tileSize) {
     return cells;
 }
 
-// CIE L*a*b* of an sRGB colour (D65).
-std::array<double, 3> lab(QColor c) {
-    auto lin = [](double u) {
-        return u <= 0.04045 ? u / 12.92 : std::pow((u + 0.055) / 1.055, 2.4);
+using Lab = std::array<double, 3>;
+using Matrix = std::array<std::array<double, 3>, 3>;
+
+double linear(double u) {
+    return u <= 0.04045 ? u / 12.92 : std::pow((u + 0.055) / 1.055, 2.4);
+}
+
+// CIE L*a*b* (D65) of a linear sRGB colour.
+Lab labOfLinear(const std::array<double, 3>& rgb) {
+    const auto [r, g, b] = rgb;
+    const double x = (0.4124564 * r + 0.3575761 * g + 0.1804375 * b) / 0.95047;
+    const double y = 0.2126729 * r + 0.7151522 * g + 0.0721750 * b;
+    const double z = (0.0193339 * r + 0.1191920 * g + 0.9503041 * b) / 1.08883;
+    auto f = [](double t) {
+        return t > 216.0 / 24389 ? std::cbrt(t) : (24389.0 / 27 * t + 16) / 116;
     };
-    const double r = lin(c.redF()), g = lin(c.greenF()), b = lin(c.blueF());
-    const double x = (0.4124 * r + 0.3576 * g + 0.1805 * b) / 0.95047;
-    const double y = 0.2126 * r + 0.7152 * g + 0.0722 * b;
-    const double z = (0.0193 * r + 0.1192 * g + 0.9505 * b) / 1.08883;
-    auto f = [](double t) { return t > 0.008856 ? std::cbrt(t) : 7.787 * t + 16.0 / 116; };
     return {116 * f(y) - 16, 500 * (f(x) - f(y)), 200 * (f(y) - f(z))};
 }
 
-double colourDistance(QColor p, QColor q) {
-    const auto a = lab(p), b = lab(q);
-    return std::hypot(a[0] - b[0], a[1] - b[1], a[2] - b[2]);
+// The colour as seen through a simulation matrix on linear sRGB (the identity:
+// normal vision).
+Lab seen(QColor c, const Matrix& m) {
+    const std::array<double, 3> in{linear(c.redF()), linear(c.greenF()), linear(c.blueF())};
+    std::array<double, 3> out{};
+    for (int i = 0; i < 3; ++i)
+        out[i] = std::clamp(m[i][0] * in[0] + m[i][1] * in[1] + m[i][2] * in[2], 0.0, 1.0);
+    return labOfLinear(out);
+}
+
+double degrees(double radians) {
+    return radians * 180 / M_PI;
+}
+double radians(double degrees) {
+    return degrees * M_PI / 180;
+}
+
+// CIEDE2000 colour difference (kL = kC = kH = 1).
+double ciede2000(const Lab& p, const Lab& q) {
+    const auto [l1, a1, b1] = p;
+    const auto [l2, a2, b2] = q;
+    const double cMean = (std::hypot(a1, b1) + std::hypot(a2, b2)) / 2;
+    const double g =
+        0.5 * (1 - std::sqrt(std::pow(cMean, 7) / (std::pow(cMean, 7) + std::pow(25.0, 7))));
+    const double a1p = (1 + g) * a1, a2p = (1 + g) * a2;
+    const double c1p = std::hypot(a1p, b1), c2p = std::hypot(a2p, b2);
+    const auto hue = [](double b, double a) {
+        const double h = degrees(std::atan2(b, a));
+        return h < 0 ? h + 360 : h;
+    };
+    const double h1p = c1p == 0 ? 0 : hue(b1, a1p);
+    const double h2p = c2p == 0 ? 0 : hue(b2, a2p);
+    const bool grey = c1p * c2p == 0;
+
+    double dhp = grey ? 0 : h2p - h1p;
+    if (dhp > 180)
+        dhp -= 360;
+    else if (dhp < -180)
+        dhp += 360;
+    const double dLp = l2 - l1, dCp = c2p - c1p;
+    const double dHp = 2 * std::sqrt(c1p * c2p) * std::sin(radians(dhp) / 2);
+
+    const double lMean = (l1 + l2) / 2, cpMean = (c1p + c2p) / 2;
+    double hMean = h1p + h2p;
+    if (!grey)
+        hMean = std::abs(h1p - h2p) <= 180 ? hMean / 2
+                : hMean < 360              ? (hMean + 360) / 2
+                                           : (hMean - 360) / 2;
+    const double t = 1 - 0.17 * std::cos(radians(hMean - 30)) +
+                     0.24 * std::cos(radians(2 * hMean)) + 0.32 * std::cos(radians(3 * hMean + 6)) -
+                     0.20 * std::cos(radians(4 * hMean - 63));
+    const double dTheta = 30 * std::exp(-std::pow((hMean - 275) / 25, 2));
+    const double rc =
+        2 * std::sqrt(std::pow(cpMean, 7) / (std::pow(cpMean, 7) + std::pow(25.0, 7)));
+    const double sl = 1 + 0.015 * std::pow(lMean - 50, 2) / std::sqrt(20 + std::pow(lMean - 50, 2));
+    const double sc = 1 + 0.045 * cpMean;
+    const double sh = 1 + 0.015 * cpMean * t;
+    const double rt = -std::sin(radians(2 * dTheta)) * rc;
+    return std::sqrt(std::pow(dLp / sl, 2) + std::pow(dCp / sc, 2) + std::pow(dHp / sh, 2) +
+                     rt * (dCp / sc) * (dHp / sh));
+}
+
+constexpr Matrix kNormalVision{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
+
+// The picture's colours, read from the painted solved picture.
+QList<QRgb> pictureColours(const std::array<Edges, N * N + 1>& cells) {
+    QSet<QRgb> colours;
+    for (int cell = 1; cell <= N * N; ++cell)
+        colours.unite(QSet<QRgb>(cells[cell].begin(), cells[cell].end()));
+    return colours.values();
+}
+
+// The pixels in which two images differ.
+QList<QPoint> differences(const QImage& a, const QImage& b) {
+    QList<QPoint> points;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            if (a.pixel(x, y) != b.pixel(x, y))
+                points.append({x, y});
+    return points;
 }
 
 // Counts the arrangements (up to two) in which every pair of touching edges
@@ -96,7 +180,49 @@ int countArrangements(const std::array<Edges, N * N + 1>& tiles, QRgb frame) {
     return found;
 }
 
+// A tile's face painted at a logical size on a screen of the given pixel ratio, as
+// a scaled desktop paints it.
+QImage renderAt(int tile, QSize size, int ratio, bool marks) {
+    QImage image(size * ratio, QImage::Format_RGB32);
+    image.setDevicePixelRatio(ratio);
+    image.fill(kBoardColour);
+    QPainter painter(&image);
+    paintTile(painter, QRectF(QPointF(0, 0), QSizeF(size)), tile, tileEdgeColours(kHome[tile]),
+              marks);
+    return image;
+}
+
+// Marks made of upright rectangles only: they must cover whole pixels.
+bool isRectilinear(EdgeMark mark) {
+    switch (mark) {
+    case EdgeMark::HollowSquare:
+    case EdgeMark::Square:
+    case EdgeMark::Plus:
+    case EdgeMark::Dash:
+    case EdgeMark::Bar:
+    case EdgeMark::TwoDashes:
+    case EdgeMark::TwoBars:
+    case EdgeMark::Checks:
+    case EdgeMark::Tee:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Whether every channel of c lies between those of a and b.
+bool between(QRgb c, QRgb a, QRgb b) {
+    const auto within = [](int v, int x, int y) {
+        return v >= std::min(x, y) && v <= std::max(x, y);
+    };
+    return within(qRed(c), qRed(a), qRed(b)) && within(qGreen(c), qGreen(a), qGreen(b)) &&
+           within(qBlue(c), qBlue(a), qBlue(b));
+}
+
 } // namespace
+
+Q_DECLARE_METATYPE(Lab)
+Q_DECLARE_METATYPE(Matrix)
 
 class TestTileArt : public QObject {
     Q_OBJECT
@@ -134,21 +260,110 @@ private slots:
     }
 
     void pictureUsesNineteenDistinctColours() {
-        const auto cells = solvedEdges(kTilePictureSize);
-        QSet<QRgb> colours;
-        for (int cell = 1; cell <= N * N; ++cell)
-            colours.unite(QSet<QRgb>(cells[cell].begin(), cells[cell].end()));
-        QCOMPARE(colours.size(), kTileColourCount);
+        QCOMPARE(pictureColours(solvedEdges(kTilePictureSize)).size(), kTileColourCount);
+    }
 
-        // Told apart at a glance: from each other, the board, the outline and the label.
-        const QList<QRgb> list = colours.values();
-        for (qsizetype i = 0; i < list.size(); ++i) {
-            for (QColor other : {kBoardColour, QColor(Qt::black), QColor(Qt::white)})
-                QVERIFY2(colourDistance(list[i], other) >= 20, qPrintable(QColor(list[i]).name()));
-            for (qsizetype j = i + 1; j < list.size(); ++j)
-                QVERIFY2(colourDistance(list[i], list[j]) >= 20,
-                         qPrintable(QColor(list[i]).name() + " " + QColor(list[j]).name()));
-        }
+    // Published test pairs for CIEDE2000 (Sharma, Wu and Dalal, "The CIEDE2000
+    // color-difference formula: implementation notes, supplementary test data, and
+    // mathematical observations", Color Research and Application 30(1), 2005).
+    void ciede2000MatchesPublishedPairs_data() {
+        QTest::addColumn<Lab>("p");
+        QTest::addColumn<Lab>("q");
+        QTest::addColumn<double>("difference");
+        const double pairs[][7] = {
+            {50.0000, 2.6772, -79.7751, 50.0000, 0.0000, -82.7485, 2.0425},
+            {50.0000, 3.1571, -77.2803, 50.0000, 0.0000, -82.7485, 2.8615},
+            {50.0000, 2.8361, -74.0200, 50.0000, 0.0000, -82.7485, 3.4412},
+            {50.0000, -1.3802, -84.2814, 50.0000, 0.0000, -82.7485, 1.0000},
+            {50.0000, -1.1848, -84.8006, 50.0000, 0.0000, -82.7485, 1.0000},
+            {50.0000, -0.9009, -85.5211, 50.0000, 0.0000, -82.7485, 1.0000},
+            {50.0000, 0.0000, 0.0000, 50.0000, -1.0000, 2.0000, 2.3669},
+            {50.0000, -1.0000, 2.0000, 50.0000, 0.0000, 0.0000, 2.3669},
+            {50.0000, 2.4900, -0.0010, 50.0000, -2.4900, 0.0009, 7.1792},
+            {50.0000, 2.4900, -0.0010, 50.0000, -2.4900, 0.0010, 7.1792},
+            {50.0000, 2.4900, -0.0010, 50.0000, -2.4900, 0.0011, 7.2195},
+            {50.0000, 2.4900, -0.0010, 50.0000, -2.4900, 0.0012, 7.2195},
+            {50.0000, -0.0010, 2.4900, 50.0000, 0.0009, -2.4900, 4.8045},
+            {50.0000, -0.0010, 2.4900, 50.0000, 0.0010, -2.4900, 4.8045},
+            {50.0000, -0.0010, 2.4900, 50.0000, 0.0011, -2.4900, 4.7461},
+            {50.0000, 2.5000, 0.0000, 50.0000, 0.0000, -2.5000, 4.3065},
+            {50.0000, 2.5000, 0.0000, 73.0000, 25.0000, -18.0000, 27.1492},
+            {50.0000, 2.5000, 0.0000, 61.0000, -5.0000, 29.0000, 22.8977},
+            {50.0000, 2.5000, 0.0000, 56.0000, -27.0000, -3.0000, 31.9030},
+            {50.0000, 2.5000, 0.0000, 58.0000, 24.0000, 15.0000, 19.4535},
+            {50.0000, 2.5000, 0.0000, 50.0000, 3.1736, 0.5854, 1.0000},
+            {50.0000, 2.5000, 0.0000, 50.0000, 3.2972, 0.0000, 1.0000},
+            {50.0000, 2.5000, 0.0000, 50.0000, 1.8634, 0.5757, 1.0000},
+            {50.0000, 2.5000, 0.0000, 50.0000, 3.2592, 0.3350, 1.0000},
+            {60.2574, -34.0099, 36.2677, 60.4626, -34.1751, 39.4387, 1.2644},
+            {63.0109, -31.0961, -5.8663, 62.8187, -29.7946, -4.0864, 1.2630},
+            {61.2901, 3.7196, -5.3901, 61.4292, 2.2480, -4.9620, 1.8731},
+            {35.0831, -44.1164, 3.7933, 35.0232, -40.0716, 1.5901, 1.8645},
+            {22.7233, 20.0904, -46.6940, 23.0331, 14.9730, -42.5619, 2.0373},
+            {36.4612, 47.8580, 18.3852, 36.2715, 50.5065, 21.2231, 1.4146},
+            {90.8027, -2.0831, 1.4410, 91.1528, -1.6435, 0.0447, 1.4441},
+            {90.9257, -0.5406, -0.9208, 88.6381, -0.8985, -0.7239, 1.5381},
+            {6.7747, -0.2908, -2.4247, 5.8714, -0.0985, -2.2286, 0.6377},
+            {2.0776, 0.0795, -1.1350, 0.9033, -0.0636, -0.5514, 0.9082},
+        };
+        int row = 0;
+        for (const auto& pair : pairs)
+            QTest::addRow("pair %d", ++row)
+                << Lab{pair[0], pair[1], pair[2]} << Lab{pair[3], pair[4], pair[5]} << pair[6];
+    }
+    void ciede2000MatchesPublishedPairs() {
+        QFETCH(Lab, p);
+        QFETCH(Lab, q);
+        QFETCH(double, difference);
+        // The published figures have four decimals.
+        QVERIFY2(std::abs(ciede2000(p, q) - difference) < 0.00005,
+                 qPrintable(QString::number(ciede2000(p, q), 'f', 6)));
+        QVERIFY(std::abs(ciede2000(q, p) - difference) < 0.00005);
+    }
+
+    // Every two colours stay apart as seen with normal vision and with each
+    // dichromacy, simulated after Machado, Oliveira and Fernandes (2009) at full
+    // severity on linear sRGB.
+    void coloursAreToldApart_data() {
+        QTest::addColumn<Matrix>("vision");
+        QTest::addColumn<double>("least");
+        QTest::newRow("normal vision") << kNormalVision << 20.0;
+        QTest::newRow("protanopia") << Matrix{{{0.152286, 1.052583, -0.204868},
+                                               {0.114503, 0.786281, 0.099216},
+                                               {-0.003882, -0.048116, 1.051998}}}
+                                    << 9.0;
+        QTest::newRow("deuteranopia") << Matrix{{{0.367322, 0.860646, -0.227968},
+                                                 {0.280085, 0.672501, 0.047413},
+                                                 {-0.011820, 0.042940, 0.968881}}}
+                                      << 9.0;
+        QTest::newRow("tritanopia") << Matrix{{{1.255528, -0.076749, -0.178779},
+                                               {-0.078411, 0.930809, 0.147602},
+                                               {0.004733, 0.691367, 0.303900}}}
+                                    << 9.0;
+    }
+    void coloursAreToldApart() {
+        QFETCH(Matrix, vision);
+        QFETCH(double, least);
+        const QList<QRgb> colours = pictureColours(solvedEdges(kTilePictureSize));
+        for (qsizetype i = 0; i < colours.size(); ++i)
+            for (qsizetype j = i + 1; j < colours.size(); ++j) {
+                const double d = ciede2000(seen(colours[i], vision), seen(colours[j], vision));
+                QVERIFY2(d >= least,
+                         qPrintable(QStringLiteral("%1 and %2: %3")
+                                        .arg(tileColourName(colours[i]), tileColourName(colours[j]))
+                                        .arg(d, 0, 'f', 2)));
+            }
+    }
+
+    // Told at a glance from the outline, the label and the board around the tile.
+    void coloursStandOutFromBlackWhiteAndTheBoard() {
+        for (QRgb colour : pictureColours(solvedEdges(kTilePictureSize)))
+            for (QColor other : {kBoardColour, QColor(Qt::black), QColor(Qt::white)}) {
+                const double d = ciede2000(seen(colour, kNormalVision), seen(other, kNormalVision));
+                QVERIFY2(d >= 25, qPrintable(QStringLiteral("%1 and %2: %3")
+                                                 .arg(tileColourName(colour), other.name())
+                                                 .arg(d, 0, 'f', 2)));
+            }
     }
 
     void paintingDoesNotDependOnSize() {
@@ -208,6 +423,105 @@ private slots:
             paintTile(painter, QRectF(image->rect()), id, edges);
         }
         QVERIFY(one != two);
+    }
+
+    void everyColourHasItsOwnMark() {
+        QSet<int> marks;
+        QSet<QString> names;
+        for (QRgb colour : pictureColours(solvedEdges(kTilePictureSize))) {
+            const std::optional<EdgeMark> mark = tileColourMark(colour);
+            QVERIFY2(mark, qPrintable(tileColourName(colour)));
+            marks.insert(int(*mark));
+            names.insert(edgeMarkName(*mark));
+        }
+        QCOMPARE(marks.size(), kTileColourCount);
+        QCOMPARE(names.size(), kTileColourCount);
+        QVERIFY(!tileColourMark(QColor(1, 2, 3)));
+        QVERIFY(!tileColourMark(QColor(Qt::gray)));
+    }
+
+    // At the smallest tile size a mark is seven pixels square: every two marks
+    // still differ in a good part of them.
+    void marksDifferAtTheirSmallestSize() {
+        std::array<QImage, kEdgeMarkCount> images;
+        for (int m = 0; m < kEdgeMarkCount; ++m) {
+            images[m] = QImage(7, 7, QImage::Format_RGB32);
+            images[m].fill(Qt::white);
+            QPainter painter(&images[m]);
+            paintEdgeMark(painter, QRectF(0, 0, 7, 7), EdgeMark(m), Qt::black);
+        }
+        for (int i = 0; i < kEdgeMarkCount; ++i)
+            for (int j = i + 1; j < kEdgeMarkCount; ++j) {
+                int differing = 0;
+                for (int y = 0; y < 7; ++y)
+                    for (int x = 0; x < 7; ++x)
+                        differing += std::abs(qGray(images[i].pixel(x, y)) -
+                                              qGray(images[j].pixel(x, y))) > 128;
+                QVERIFY2(differing >= 6,
+                         qPrintable(edgeMarkName(EdgeMark(i)) + " and " +
+                                    edgeMarkName(EdgeMark(j)) + ": " + QString::number(differing)));
+            }
+    }
+
+    void marksSitInsideTheirEdges_data() {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<int>("ratio");
+        QTest::newRow("natural") << kTilePictureSize << 1;
+        QTest::newRow("scale factor 2") << kTilePictureSize << 2;
+        QTest::newRow("4x") << kTilePictureSize * 4 << 1;
+        QTest::newRow("stretched") << QSize(90, 41) << 1;
+    }
+    // Each edge carries its mark in a tone that stands out from its fill, away
+    // from the outline, the diagonals and the label, which stay as they are.
+    void marksSitInsideTheirEdges() {
+        QFETCH(QSize, size);
+        QFETCH(int, ratio);
+        for (int tile = 1; tile <= N * N; ++tile) {
+            const QImage plain = renderAt(tile, size, ratio, false);
+            const QImage marked = renderAt(tile, size, ratio, true);
+            const EdgeColours edges = tileEdgeColours(kHome[tile]);
+            QSet<QRgb> marksOn;
+            for (QPoint p : differences(plain, marked)) {
+                const QRgb fill = plain.pixel(p);
+                for (int dy = -1; dy <= 1; ++dy)
+                    for (int dx = -1; dx <= 1; ++dx)
+                        QVERIFY2(plain.pixel(p + QPoint(dx, dy)) == fill,
+                                 qPrintable(QStringLiteral("tile %1 at %2,%3")
+                                                .arg(tile)
+                                                .arg(p.x())
+                                                .arg(p.y())));
+                QVERIFY(between(marked.pixel(p), fill, markTone(fill).rgb()));
+                marksOn.insert(fill);
+            }
+            QCOMPARE(marksOn,
+                     QSet<QRgb>({edges[0].rgb(), edges[1].rgb(), edges[2].rgb(), edges[3].rgb()}));
+        }
+    }
+
+    void marksAreCrispAtWholeScales_data() {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<int>("ratio");
+        QTest::newRow("natural") << kTilePictureSize << 1;
+        QTest::newRow("scale factor 2") << kTilePictureSize << 2;
+        QTest::newRow("3x") << kTilePictureSize * 3 << 1;
+    }
+    // A mark of upright rectangles covers whole pixels: no blurred sides.
+    void marksAreCrispAtWholeScales() {
+        QFETCH(QSize, size);
+        QFETCH(int, ratio);
+        int checked = 0;
+        for (int tile = 1; tile <= N * N; ++tile) {
+            const QImage plain = renderAt(tile, size, ratio, false);
+            const QImage marked = renderAt(tile, size, ratio, true);
+            for (QPoint p : differences(plain, marked)) {
+                const QColor fill = plain.pixel(p);
+                if (!isRectilinear(*tileColourMark(fill)))
+                    continue;
+                QCOMPARE(QColor(marked.pixel(p)), markTone(fill));
+                ++checked;
+            }
+        }
+        QVERIFY(checked > 0);
     }
 
     void everyColourHasItsOwnName() {

@@ -3,6 +3,7 @@
 #include "campaign/FrmCongratuation.h"
 #include "game/Desktop.h"
 #include "game/Layout.h"
+#include "game/TileArt.h"
 #include "game/TileText.h"
 #include "game/TileView.h"
 #include "settings/Startup.h"
@@ -327,6 +328,42 @@ private slots:
         QCOMPARE(fake->messageBox.shown[0].style, 48);
         QCOMPARE(board().tile(1)->geometry().topLeft(), QPoint(13 + 53, 13)); // cell 2
         QCOMPARE(board().tile(2)->geometry().topLeft(), QPoint(13, 13));      // the free cell 1
+    }
+
+    void edgeMarksAreDrawnOnlyWhenChosen_data() {
+        QTest::addColumn<QString>("stored"); // empty: nothing stored
+        QTest::addColumn<bool>("marks");
+        QTest::newRow("never chosen") << QString() << false;
+        QTest::newRow("on") << "TRUE" << true;
+        QTest::newRow("off") << "FALSE" << false;
+        QTest::newRow("other text") << "yes" << false;
+    }
+    void edgeMarksAreDrawnOnlyWhenChosen() {
+        QFETCH(QString, stored);
+        QFETCH(bool, marks);
+        forms.reset();
+        if (!stored.isEmpty()) {
+            HiveSession session(*s.hive, HiveSession::Write);
+            session.createKey(kPreferencesKey);
+            session.setValue(kPreferencesKey, QStringLiteral("EdgeMarks"),
+                             {REG_SZ, slotBytes(stored, 0)});
+            session.commit();
+        }
+        forms = std::make_unique<Forms>(s, fake->platform);
+        frame();
+        for (int id = 1; id <= 25; ++id) {
+            // The middle of the top edge: its flat colour, or a mark on it.
+            const QImage face = board().tile(id)->grab().toImage();
+            const QRgb fill = tileEdgeColours(homeCell(id))[EdgeTop].rgb();
+            bool marked = false;
+            for (int y = face.height() * 8 / 100; y <= face.height() * 22 / 100; ++y)
+                for (int x = face.width() * 40 / 100; x <= face.width() * 60 / 100; ++x)
+                    marked = marked || face.pixel(x, y) != fill;
+            QVERIFY2(marked == marks, qPrintable(QStringLiteral("tile %1").arg(id)));
+        }
+        // The edition's values are the game's alone.
+        HiveSession session(*s.hive, HiveSession::Read);
+        QVERIFY(!session.value(s.settings->editionKey(), QStringLiteral("EdgeMarks")));
     }
 
     void boardIsATableOfNamedTiles() {

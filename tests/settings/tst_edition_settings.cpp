@@ -1,4 +1,7 @@
 #include "settings/EditionSettings.h"
+#include "settings/Startup.h"
+
+#include <QTemporaryDir>
 
 #include <QtTest>
 
@@ -94,6 +97,71 @@ private slots:
         QFETCH(QString, stored);
         settings.WriteSetting(setting::Moves.name, stored);
         QTEST(int(setting::Moves.read(settings)), "count");
+    }
+
+    // The edge marks preference in a store file on disk, read back through a new
+    // hive each time as a later start does.
+    void edgeMarksRoundTripThroughTheStoreFile() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("hive.sqlite3"));
+        GameState state;
+        state.editionName = edition;
+        state.StartTime = QDateTime(QDate(2026, 1, 2), QTime(3, 4, 5));
+        state.useHive(std::make_unique<Hive>(path));
+        InitSettings(state, [] { return 7; });
+        const QList<NamedValue> before =
+            HiveSession(*state.hive, HiveSession::Read).values(state.settings->editionKey());
+
+        QCOMPARE(preference::EdgeMarks.read(Hive(path)), false); // never chosen
+        for (bool on : {true, false, true}) {
+            QCOMPARE(preference::EdgeMarks.write(Hive(path), on), QString());
+            QCOMPARE(preference::EdgeMarks.read(Hive(path)), on);
+        }
+        const Hive hive(path);
+        HiveSession session(hive, HiveSession::Read);
+        QCOMPARE(session.value(QStringLiteral("SOFTWARE\\Tintwork\\Preferences"),
+                               QStringLiteral("EdgeMarks")),
+                 std::optional<RegValue>(RegValue{REG_SZ, QByteArray("TRUE", 5)}));
+        // The edition's values, their list and their order, are as they were.
+        QCOMPARE(session.values(state.settings->editionKey()).size(), before.size());
+        const QList<NamedValue> after = session.values(state.settings->editionKey());
+        for (qsizetype i = 0; i < before.size(); ++i) {
+            QCOMPARE(after[i].name, before[i].name);
+            QCOMPARE(after[i].value, before[i].value);
+        }
+    }
+
+    void edgeMarksReadAnyStoredValue_data() {
+        QTest::addColumn<quint32>("type");
+        QTest::addColumn<QByteArray>("data");
+        QTest::addColumn<bool>("on");
+        QTest::newRow("TRUE") << quint32(REG_SZ) << QByteArray("TRUE", 5) << true;
+        QTest::newRow("FALSE") << quint32(REG_SZ) << QByteArray("FALSE", 6) << false;
+        QTest::newRow("in a long slot") << quint32(REG_SZ) << slotBytes("TRUE", kSlotSize) << true;
+        QTest::newRow("other case") << quint32(REG_SZ) << QByteArray("true", 5) << false;
+        QTest::newRow("empty") << quint32(REG_SZ) << QByteArray() << false;
+        QTest::newRow("a number") << quint32(REG_DWORD) << QByteArray("\x01\0\0\0", 4) << false;
+    }
+    void edgeMarksReadAnyStoredValue() {
+        QFETCH(quint32, type);
+        QFETCH(QByteArray, data);
+        HiveSession session(*hive, HiveSession::Write);
+        session.createKey(kPreferencesKey);
+        session.setValue(kPreferencesKey, preference::EdgeMarks.name, {type, data});
+        session.commit();
+        QTEST(preference::EdgeMarks.read(*hive), "on");
+    }
+
+    // A store that cannot be opened: the choice reads as off, and writing it says why it failed.
+    void edgeMarksInAStoreThatCannotBeOpened() {
+        QTemporaryDir dir;
+        QFile blocker(dir.filePath(QStringLiteral("blocker")));
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        const Hive broken(dir.filePath(QStringLiteral("blocker/hive.sqlite3")));
+        QCOMPARE(preference::EdgeMarks.read(broken), false);
+        QCOMPARE(preference::EdgeMarks.write(broken, true),
+                 QStringLiteral("unable to open database file"));
     }
 };
 

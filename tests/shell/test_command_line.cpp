@@ -25,18 +25,70 @@ private slots:
         QTest::newRow("help says how to start afresh")
             << QStringList{"tintwork", "-h"} << version
             << QStringLiteral("tintwork-reg delete 'HKLM\\SOFTWARE\\Tintwork\\Gold'");
+        QTest::newRow("help names the edge marks switch")
+            << QStringList{"tintwork", "--help"} << version
+            << QStringLiteral("--edge-marks on|off");
+        QTest::newRow("help after a choice of edge marks")
+            << QStringList{"tintwork", "--edge-marks", "on", "--help"} << version << version;
     }
     void reply() {
         QFETCH(QStringList, arguments);
         QFETCH(QString, starts);
         QFETCH(QString, contains);
-        const auto reply = commandLineReply(arguments, QStringLiteral("Gold"),
-                                            QStringLiteral("/data/hive.sqlite3"));
+        const auto reply = parse(arguments).reply;
         QCOMPARE(reply.has_value(), !starts.isEmpty());
         if (reply) {
             QVERIFY2(reply->startsWith(starts), qPrintable(*reply));
             QVERIFY2(reply->contains(contains), qPrintable(*reply));
         }
+    }
+
+    void edgeMarks_data() {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<int>("choice"); // -1: none, 0: off, 1: on
+        QTest::addColumn<QString>("error");
+        const auto refused = [](const char* given) {
+            return QStringLiteral("tintwork: --edge-marks takes on or off, not \"%1\"\n"
+                                  "Try 'tintwork --help' for more information.\n")
+                .arg(QString::fromLatin1(given));
+        };
+        QTest::newRow("not given") << QStringList{"tintwork"} << -1 << QString();
+        QTest::newRow("on") << QStringList{"tintwork", "--edge-marks", "on"} << 1 << QString();
+        QTest::newRow("off") << QStringList{"tintwork", "--edge-marks", "off"} << 0 << QString();
+        QTest::newRow("with an equals sign")
+            << QStringList{"tintwork", "--edge-marks=on"} << 1 << QString();
+        QTest::newRow("any letter case")
+            << QStringList{"tintwork", "--edge-marks", "OFF"} << 0 << QString();
+        QTest::newRow("the last one counts")
+            << QStringList{"tintwork", "--edge-marks", "on", "--edge-marks", "off"} << 0
+            << QString();
+        QTest::newRow("among ignored arguments")
+            << QStringList{"tintwork", "-x", "--edge-marks", "on", "file"} << 1 << QString();
+        QTest::newRow("other value")
+            << QStringList{"tintwork", "--edge-marks", "yes"} << -1 << refused("yes");
+        QTest::newRow("missing value")
+            << QStringList{"tintwork", "--edge-marks"} << -1 << refused("");
+        QTest::newRow("empty after equals")
+            << QStringList{"tintwork", "--edge-marks="} << -1 << refused("");
+        QTest::newRow("a switch is not a value")
+            << QStringList{"tintwork", "--edge-marks", "--version"} << -1 << refused("--version");
+    }
+    void edgeMarks() {
+        QFETCH(QStringList, arguments);
+        QFETCH(int, choice);
+        QFETCH(QString, error);
+        const CommandLine line = parse(arguments);
+        QCOMPARE(line.edgeMarks.has_value(), choice >= 0);
+        if (line.edgeMarks)
+            QCOMPARE(*line.edgeMarks, choice == 1);
+        QCOMPARE(line.error, error);
+        QVERIFY(!line.reply);
+    }
+
+private:
+    static CommandLine parse(const QStringList& arguments) {
+        return parseCommandLine(arguments, QStringLiteral("Gold"),
+                                QStringLiteral("/data/hive.sqlite3"));
     }
 };
 

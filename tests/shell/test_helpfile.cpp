@@ -1,7 +1,11 @@
+#include "game/TileArt.h"
 #include "shell/HelpFile.h"
+
+#include <algorithm>
 
 #include <QDir>
 #include <QFile>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -98,15 +102,34 @@ private slots:
                  qPrintable(problem));
         for (const char* title :
              {"How to play", "Using the keyboard", "The Game menu", "The status bar",
-              "Completing the game", "Where your game is saved"})
+              "Completing the game", "Colours and edge marks", "Where your game is saved"})
             QVERIFY2(titles(file).contains(QLatin1String(title)), title);
         QString all;
         for (const HelpTopic& t : file.topics())
             all += describe(t).join(u'\n');
         for (const char* word :
              {"Backspace", "Enter", "F1", "Ctrl+X", "Sound Effect", "Online Help", "About Tintwork",
-              "Exit", "Timer", "Moved", "Correct tiles", "prize", "hive.sqlite3", "tintwork-reg"})
+              "Exit", "Timer", "Moved", "Correct tiles", "prize", "hive.sqlite3", "tintwork-reg",
+              "tooltip", "tintwork --edge-marks on", "tintwork --edge-marks off",
+              "Play with edge marks"})
             QVERIFY2(all.contains(QLatin1String(word)), word);
+
+        // Every colour with its own mark, as the tiles show them.
+        const auto topic = std::find_if(file.topics().begin(), file.topics().end(), [](auto& t) {
+            return t.title == QLatin1String("Colours and edge marks");
+        });
+        QVERIFY(topic != file.topics().end());
+        const QStringList blocks = describe(*topic);
+        QSet<QString> colours;
+        for (int cell = 1; cell <= 25; ++cell)
+            for (const QColor& colour : tileEdgeColours(cell)) {
+                const QString item =
+                    QStringLiteral("L:%1: %2")
+                        .arg(tileColourName(colour), edgeMarkName(*tileColourMark(colour)));
+                QVERIFY2(blocks.contains(item), qPrintable(item));
+                colours.insert(item);
+            }
+        QCOMPARE(colours.size(), kTileColourCount);
     }
 };
 
