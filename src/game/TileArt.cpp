@@ -26,25 +26,25 @@ struct PaletteColour {
 // out from the outline, the label and the board; found by scripts/search-palette,
 // whose bounds the tile art test pins. Index 0 is the frame around the whole picture.
 const std::array<PaletteColour, kTileColourCount> kPalette{{
-    {{0, 0, 82}, "navy", EdgeMark::HollowSquare},         // 0
-    {{189, 57, 34}, "red", EdgeMark::Dot},                // 1
-    {{192, 110, 10}, "orange", EdgeMark::Ring},           // 2
-    {{254, 255, 0}, "yellow", EdgeMark::Square},          // 3
-    {{164, 174, 27}, "lime", EdgeMark::Diamond},          // 4
-    {{119, 255, 177}, "mint", EdgeMark::TriangleUp},      // 5
-    {{4, 118, 115}, "teal", EdgeMark::TriangleDown},      // 6
-    {{15, 159, 201}, "sky blue", EdgeMark::Plus},         // 7
-    {{55, 80, 109}, "blue", EdgeMark::Cross},             // 8
-    {{136, 83, 254}, "violet", EdgeMark::Dash},           // 9
-    {{201, 180, 255}, "lavender", EdgeMark::Bar},         // 10
-    {{209, 13, 155}, "magenta", EdgeMark::TwoDashes},     // 11
-    {{255, 107, 150}, "pink", EdgeMark::TwoBars},         // 12
-    {{122, 0, 68}, "burgundy", EdgeMark::TwoDotsAcross},  // 13
-    {{90, 54, 10}, "brown", EdgeMark::TwoDotsDown},       // 14
-    {{254, 201, 107}, "sand", EdgeMark::Slash},           // 15
-    {{134, 114, 102}, "grey brown", EdgeMark::Backslash}, // 16
-    {{237, 155, 128}, "peach", EdgeMark::Checks},         // 17
-    {{136, 179, 167}, "sage", EdgeMark::Tee},             // 18
+    {{0, 22, 98}, "navy", EdgeMark::HollowSquare},        // 0
+    {{203, 46, 21}, "red", EdgeMark::Dot},                // 1
+    {{201, 120, 8}, "orange", EdgeMark::Ring},            // 2
+    {{253, 235, 4}, "yellow", EdgeMark::Square},          // 3
+    {{135, 199, 14}, "lime", EdgeMark::Diamond},          // 4
+    {{74, 255, 172}, "mint", EdgeMark::TriangleUp},       // 5
+    {{45, 122, 123}, "teal", EdgeMark::TriangleDown},     // 6
+    {{67, 200, 244}, "sky blue", EdgeMark::Plus},         // 7
+    {{27, 87, 142}, "blue", EdgeMark::Cross},             // 8
+    {{23, 0, 255}, "violet", EdgeMark::Dash},             // 9
+    {{151, 137, 255}, "lavender", EdgeMark::Bar},         // 10
+    {{244, 28, 189}, "magenta", EdgeMark::TwoDashes},     // 11
+    {{255, 166, 191}, "pink", EdgeMark::TwoBars},         // 12
+    {{130, 24, 83}, "burgundy", EdgeMark::TwoDotsAcross}, // 13
+    {{87, 53, 2}, "brown", EdgeMark::TwoDotsDown},        // 14
+    {{197, 176, 120}, "sand", EdgeMark::Slash},           // 15
+    {{100, 95, 88}, "grey brown", EdgeMark::Backslash},   // 16
+    {{170, 132, 122}, "clay", EdgeMark::Checks},          // 17
+    {{95, 178, 154}, "sea green", EdgeMark::Tee},         // 18
 }};
 
 // The boundaries of the solved picture, as palette indices. kAcross[r][c] is the

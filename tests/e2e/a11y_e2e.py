@@ -15,8 +15,8 @@ from harness import Failure
 
 TITLE = "Tintwork - [Demo]"
 COLOURS = {"navy", "red", "orange", "yellow", "lime", "mint", "teal", "sky blue", "blue", "violet",
-           "lavender", "magenta", "pink", "burgundy", "brown", "sand", "grey brown", "peach",
-           "sage"}
+           "lavender", "magenta", "pink", "burgundy", "brown", "sand", "grey brown", "clay",
+           "sea green"}
 TILE_NAME = re.compile(r"Tile (\d+), on cell (\d+): top ([a-z ]+), right ([a-z ]+), "
                        r"bottom ([a-z ]+), left ([a-z ]+)$")
 PANELS = ("Minutes played", "Moves", "Correct tiles")

@@ -559,14 +559,14 @@ private slots:
             << "Top lime, right red, bottom pink, left navy";
         QTest::newRow("inner tile away")
             << 21 << 25
-            << "Tile 21, on cell 25: top peach, right lavender, bottom sage, left yellow"
+            << "Tile 21, on cell 25: top clay, right lavender, bottom sea green, left yellow"
             << "Not on its home cell"
-            << "Top peach, right lavender, bottom sage, left yellow";
+            << "Top clay, right lavender, bottom sea green, left yellow";
         QTest::newRow("last tile home")
             << 25 << 19
-            << "Tile 25, on cell 19: top yellow, right peach, bottom brown, left burgundy"
+            << "Tile 25, on cell 19: top yellow, right clay, bottom brown, left burgundy"
             << "On its home cell"
-            << "Top yellow, right peach, bottom brown, left burgundy";
+            << "Top yellow, right clay, bottom brown, left burgundy";
     }
 
     void tileTexts() {
