@@ -63,6 +63,9 @@ enum class EdgeMark {
     Tee,
 };
 inline constexpr int kEdgeMarkCount = 19;
+static_assert(static_cast<int>(EdgeMark::Tee) + 1 == kEdgeMarkCount &&
+                  kEdgeMarkCount == kTileColourCount,
+              "one mark for each colour");
 
 // The mark of one of the picture's colours; nothing for any other colour.
 std::optional<EdgeMark> tileColourMark(const QColor& colour);
