@@ -26,9 +26,9 @@ QString helpText(const QString& edition, const QString& storePath) {
                "\n"
                "Usage: tintwork [--edge-marks on|off] [--version | --help]\n"
                "\n"
-               "  --edge-marks on|off  mark every edge with a shape of its own colour, for\n"
+               "  --edge-marks on|off  show on every edge a small mark of its colour, for\n"
                "                       players who cannot tell the colours apart; the choice\n"
-               "                       is kept for later starts (off at first)\n"
+               "                       is kept for later starts (off until first chosen)\n"
                "  --version            print the version and edition\n"
                "  --help, -h           print this text\n"
                "\n"
@@ -40,9 +40,11 @@ QString helpText(const QString& edition, const QString& storePath) {
 }
 
 QString edgeMarksError(const QString& given) {
-    return QStringLiteral("tintwork: %1 takes on or off, not \"%2\"\n"
-                          "Try 'tintwork --help' for more information.\n")
-        .arg(kEdgeMarks, given);
+    const QString problem =
+        given.isEmpty()
+            ? QStringLiteral("tintwork: %1 needs on or off\n").arg(kEdgeMarks)
+            : QStringLiteral("tintwork: %1 takes on or off, not \"%2\"\n").arg(kEdgeMarks, given);
+    return problem + QStringLiteral("Try 'tintwork --help' for more information.\n");
 }
 
 // "on" or "off", in any letter case.

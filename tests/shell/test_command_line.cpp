@@ -52,6 +52,8 @@ private slots:
                                   "Try 'tintwork --help' for more information.\n")
                 .arg(QString::fromLatin1(given));
         };
+        const QString missing = QStringLiteral("tintwork: --edge-marks needs on or off\n"
+                                               "Try 'tintwork --help' for more information.\n");
         QTest::newRow("not given") << QStringList{"tintwork"} << -1 << QString();
         QTest::newRow("on") << QStringList{"tintwork", "--edge-marks", "on"} << 1 << QString();
         QTest::newRow("off") << QStringList{"tintwork", "--edge-marks", "off"} << 0 << QString();
@@ -66,10 +68,9 @@ private slots:
             << QStringList{"tintwork", "-x", "--edge-marks", "on", "file"} << 1 << QString();
         QTest::newRow("other value")
             << QStringList{"tintwork", "--edge-marks", "yes"} << -1 << refused("yes");
-        QTest::newRow("missing value")
-            << QStringList{"tintwork", "--edge-marks"} << -1 << refused("");
+        QTest::newRow("missing value") << QStringList{"tintwork", "--edge-marks"} << -1 << missing;
         QTest::newRow("empty after equals")
-            << QStringList{"tintwork", "--edge-marks="} << -1 << refused("");
+            << QStringList{"tintwork", "--edge-marks="} << -1 << missing;
         QTest::newRow("a switch is not a value")
             << QStringList{"tintwork", "--edge-marks", "--version"} << -1 << refused("--version");
     }
