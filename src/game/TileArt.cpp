@@ -2,6 +2,7 @@
 
 #include <QFont>
 #include <QFontMetricsF>
+#include <QPaintDevice>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPainterPathStroker>
@@ -70,8 +71,8 @@ double snap(double v) {
     return std::round(v);
 }
 
-// Marks are drawn on a grid of 7 x 7 units; a unit is a whole number of pixels,
-// so every straight side falls on a pixel's edge and stays crisp.
+// Marks are drawn on a grid of 7 x 7 units; a unit is a whole number of the
+// device's pixels, so every straight side falls on a pixel's edge.
 constexpr int kMarkGrid = 7;
 // How much of an edge's band, between the outline and the label, a mark may span.
 constexpr double kMarkShare = 0.62;
@@ -184,29 +185,30 @@ const PaletteColour* paletteEntry(const QColor& colour) {
     return nullptr;
 }
 
-// The square box of a mark centred on (x, y), whole units on whole pixels.
-QRectF markBox(double x, double y, double unit) {
-    const double side = unit * kMarkGrid;
-    return QRectF(snap(x - side / 2), snap(y - side / 2), side, side);
-}
-
 // The four edges' marks, each in the middle of its band between the outline
 // (`line` thick) and the label, all of one size: the largest whole unit that
-// leaves room around the mark in the narrowest band.
+// leaves room around the mark in the narrowest band. Units and boxes are whole
+// pixels of the device, so marks stay crisp at any scale factor.
 void paintEdgeMarks(QPainter& painter, const QRectF& rect, const QRectF& label, double line,
                     const EdgeColours& edges) {
+    const double ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+    const auto onPixels = [ratio](double v) { return std::round(v * ratio) / ratio; };
     const double across = std::min(label.top() - rect.top(), rect.bottom() - label.bottom());
     const double down = std::min(label.left() - rect.left(), rect.right() - label.right());
     const double band = std::min(across, down) - line;
-    const double unit = std::round(band * kMarkShare / kMarkGrid);
-    if (unit < 1)
+    const double unit = std::round(band * ratio * kMarkShare / kMarkGrid) / ratio;
+    if (unit <= 0)
         return; // too small a tile to carry marks
+    const double side = unit * kMarkGrid;
+    const auto box = [&](double x, double y) {
+        return QRectF(onPixels(x - side / 2), onPixels(y - side / 2), side, side);
+    };
     const double midX = label.center().x(), midY = label.center().y();
     std::array<QRectF, 4> boxes;
-    boxes[EdgeTop] = markBox(midX, (rect.top() + line + label.top()) / 2, unit);
-    boxes[EdgeRight] = markBox((label.right() + rect.right() - line) / 2, midY, unit);
-    boxes[EdgeBottom] = markBox(midX, (label.bottom() + rect.bottom() - line) / 2, unit);
-    boxes[EdgeLeft] = markBox((rect.left() + line + label.left()) / 2, midY, unit);
+    boxes[EdgeTop] = box(midX, (rect.top() + line + label.top()) / 2);
+    boxes[EdgeRight] = box((label.right() + rect.right() - line) / 2, midY);
+    boxes[EdgeBottom] = box(midX, (label.bottom() + rect.bottom() - line) / 2);
+    boxes[EdgeLeft] = box((rect.left() + line + label.left()) / 2, midY);
     for (int edge = EdgeTop; edge <= EdgeLeft; ++edge)
         if (const PaletteColour* entry = paletteEntry(edges[edge]))
             paintEdgeMark(painter, boxes[edge], entry->mark, markTone(entry->colour));

@@ -182,8 +182,8 @@ int countArrangements(const std::array<Edges, N * N + 1>& tiles, QRgb frame) {
 
 // A tile's face painted at a logical size on a screen of the given pixel ratio, as
 // a scaled desktop paints it.
-QImage renderAt(int tile, QSize size, int ratio, bool marks) {
-    QImage image(size * ratio, QImage::Format_RGB32);
+QImage renderAt(int tile, QSize size, double ratio, bool marks) {
+    QImage image((QSizeF(size) * ratio).toSize(), QImage::Format_RGB32);
     image.setDevicePixelRatio(ratio);
     image.fill(kBoardColour);
     QPainter painter(&image);
@@ -465,17 +465,18 @@ private slots:
 
     void marksSitInsideTheirEdges_data() {
         QTest::addColumn<QSize>("size");
-        QTest::addColumn<int>("ratio");
-        QTest::newRow("natural") << kTilePictureSize << 1;
-        QTest::newRow("scale factor 2") << kTilePictureSize << 2;
-        QTest::newRow("4x") << kTilePictureSize * 4 << 1;
-        QTest::newRow("stretched") << QSize(90, 41) << 1;
+        QTest::addColumn<double>("ratio");
+        QTest::newRow("natural") << kTilePictureSize << 1.0;
+        QTest::newRow("scale factor 2") << kTilePictureSize << 2.0;
+        QTest::newRow("scale factor 1.5") << kTilePictureSize << 1.5;
+        QTest::newRow("4x") << kTilePictureSize * 4 << 1.0;
+        QTest::newRow("stretched") << QSize(90, 41) << 1.0;
     }
     // Each edge carries its mark in a tone that stands out from its fill, away
     // from the outline, the diagonals and the label, which stay as they are.
     void marksSitInsideTheirEdges() {
         QFETCH(QSize, size);
-        QFETCH(int, ratio);
+        QFETCH(double, ratio);
         for (int tile = 1; tile <= N * N; ++tile) {
             const QImage plain = renderAt(tile, size, ratio, false);
             const QImage marked = renderAt(tile, size, ratio, true);
@@ -498,17 +499,21 @@ private slots:
         }
     }
 
-    void marksAreCrispAtWholeScales_data() {
+    void marksAreCrisp_data() {
         QTest::addColumn<QSize>("size");
-        QTest::addColumn<int>("ratio");
-        QTest::newRow("natural") << kTilePictureSize << 1;
-        QTest::newRow("scale factor 2") << kTilePictureSize << 2;
-        QTest::newRow("3x") << kTilePictureSize * 3 << 1;
+        QTest::addColumn<double>("ratio");
+        QTest::newRow("natural") << kTilePictureSize << 1.0;
+        QTest::newRow("scale factor 2") << kTilePictureSize << 2.0;
+        QTest::newRow("scale factor 1.25") << kTilePictureSize << 1.25;
+        QTest::newRow("scale factor 1.5") << kTilePictureSize << 1.5;
+        QTest::newRow("3x") << kTilePictureSize * 3 << 1.0;
+        QTest::newRow("stretched") << QSize(77, 58) << 1.0;
     }
-    // A mark of upright rectangles covers whole pixels: no blurred sides.
-    void marksAreCrispAtWholeScales() {
+    // A mark of upright rectangles covers whole pixels of the screen: no blurred
+    // sides, at any scale factor.
+    void marksAreCrisp() {
         QFETCH(QSize, size);
-        QFETCH(int, ratio);
+        QFETCH(double, ratio);
         int checked = 0;
         for (int tile = 1; tile <= N * N; ++tile) {
             const QImage plain = renderAt(tile, size, ratio, false);
