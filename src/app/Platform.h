@@ -66,11 +66,22 @@ public:
     virtual QString systemInfoProgram() = 0;
 };
 
+class Pointer {
+public:
+    virtual ~Pointer() = default;
+    // True while a pointer button is held anywhere on the display, as while the
+    // window manager resizes a window by the pointer (it holds the grab then, so
+    // the window itself never sees the button). False where the window system
+    // does not tell.
+    virtual bool buttonHeld() = 0;
+};
+
 struct Platform {
     Sound& sound;
     MessageBox& messageBox;
     Launcher& launcher;
     SystemNames& names;
+    Pointer& pointer;
 };
 
 } // namespace tintwork

@@ -132,19 +132,18 @@ ResizeOutcome fitFrame(const ResizeOutcome& outcome, QSizeF room, int n) {
     return ruleFor(driver, toTwips(smallest), outcome, n);
 }
 
-AspectHints frameAspectHints(int n) {
-    const QSize base(toPixels(kWidthAllowance), toPixels(kHeightAllowance));
-    const QSize smallest(toPixels(float(n) * kMinTileWidth + kWidthAllowance),
-                         toPixels(float(n) * kMinTileHeight + kHeightAllowance));
-    return {base, smallest, QSize(53, 40), QSize(107, 80)};
+TileSize tileFitting(float width, float height, int n) {
+    const TileSize byWidth = fromWidth((width - kWidthAllowance) / float(n));
+    const TileSize byHeight = fromHeight((height - kHeightAllowance) / float(n));
+    // The narrower of the two fits both extents: the width-driven tile is no
+    // taller than the rule makes the frame, the height-driven one no wider.
+    const TileSize tile = byHeight.width < byWidth.width ? byHeight : byWidth;
+    return belowMinimum(tile) ? kMinTile : tile;
 }
 
-AspectHints inDevicePixels(const AspectHints& hints, double ratio) {
-    const auto scaled = [ratio](QSize size, double (*round)(double)) {
-        return QSize(int(round(size.width() * ratio)), int(round(size.height() * ratio)));
-    };
-    return {scaled(hints.base, std::round), scaled(hints.minSize, std::floor), hints.minAspect,
-            hints.maxAspect};
+QSize smallestFramePixels(int n) {
+    return {toPixels(float(n) * kMinTileWidth + kWidthAllowance),
+            toPixels(float(n) * kMinTileHeight + kHeightAllowance)};
 }
 
 } // namespace tintwork::layout

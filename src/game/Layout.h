@@ -62,22 +62,12 @@ ResizeOutcome resizeFrame(WindowState state, float width, float height, float la
 // smallest frame fits, the smallest frame.
 ResizeOutcome fitFrame(const ResizeOutcome& outcome, QSizeF room, int n);
 
-// What the window manager is told so that an interactive resize keeps the
-// rule's shape by itself: the allowances as the base size, and a narrow range
-// of (width - base) : (height - base) that holds every size the rule yields
-// (from 53:40, the built tile's shape, to just above 4:3), in pixels.
-struct AspectHints {
-    QSize base;
-    QSize minSize;
-    QSize minAspect; // width : height
-    QSize maxAspect;
-    bool operator==(const AspectHints&) const = default;
-};
-AspectHints frameAspectHints(int n);
-// The hints in the window system's pixels at a device pixel ratio (a scale
-// factor): sizes scaled, the ratio of width to height left as it is. The
-// smallest size rounds down, so the window system never refuses a frame
-// that the rule sets.
-AspectHints inDevicePixels(const AspectHints& hints, double ratio);
+// The largest tile of the rule whose frame fits into `width` x `height`
+// (twips): the tile a frame of any size is laid out with when the rule has not
+// chosen its size, never smaller than the built tile.
+TileSize tileFitting(float width, float height, int n);
+
+// The smallest frame the rule keeps, in pixels.
+QSize smallestFramePixels(int n);
 
 } // namespace tintwork::layout

@@ -4,7 +4,7 @@
 #include "game/Desktop.h"
 #include "game/Layout.h"
 #include "game/TileView.h"
-#include "shell/X11Window.h"
+#include "shell/SystemSizeGrip.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -15,6 +15,7 @@
 #include <QMenuBar>
 #include <QScreen>
 #include <QStatusBar>
+#include <QWindow>
 #include <cmath>
 
 namespace tintwork {
@@ -30,19 +31,13 @@ MDIForm1::MDIForm1(Forms& forms) : forms_(forms) {
     setCentralWidget(mdiArea_);
     createStatusBar();
     dragEnd_.setInterval(50);
-    connect(&dragEnd_, &QTimer::timeout, this, [this] {
-        if (x11::pointerButtonHeld())
-            return;
-        dragEnd_.stop();
-        MDIForm_Resize();
-    });
+    connect(&dragEnd_, &QTimer::timeout, this, &MDIForm1::pollDrag);
     MDIForm_Load();
 }
 
 void MDIForm1::showLoaded() {
     desktop_->start();
     show();
-    restoreAspectHints();
 }
 
 void MDIForm1::MDIForm_Initialize() {
@@ -62,7 +57,7 @@ void MDIForm1::createStatusBar() {
         {1000, "999/999", "Correct tiles", "Correct tiles"},
     }};
     statusBar()->setFixedHeight(toPixels(300));
-    statusBar()->setSizeGripEnabled(true);
+    statusBar()->setSizeGripEnabled(false);
     for (std::size_t i = 0; i < kPanels.size(); ++i) {
         auto* panel = new QLabel(QString::fromLatin1(kPanels[i].builtText), statusBar());
         // Fixed widths keep the clock's tick from relaying out the bar.
@@ -73,6 +68,7 @@ void MDIForm1::createStatusBar() {
         statusBar()->addWidget(panel);
         panels_[i] = panel;
     }
+    statusBar()->addPermanentWidget(new SystemSizeGrip(statusBar()));
 }
 
 void MDIForm1::MDIForm_Load() {
@@ -94,88 +90,78 @@ void MDIForm1::MDIForm_Load() {
     const QSizeF screenTwips(toTwips(screen.width()), toTwips(screen.height()));
     const QSizeF frame = layout::initialFrameSize(s.N, {s.TileWidth, s.TileHeight}, screenTwips);
     setFrameSize(float(frame.width()), float(frame.height()));
+    // The window manager keeps the frame from getting smaller than the rule
+    // allows (than the screen, when that is smaller still).
+    setMinimumSize(layout::smallestFramePixels(s.N).boundedTo(size()));
     mdiArea_->setBackground(desktop_->palette().color(QPalette::Window));
-    LastWidth = frameWidth();
-    LastHeight = int(std::lround(frameHeight()));
+    sizer_.emplace(s.N, layout::TileSize{s.TileWidth, s.TileHeight}, size());
     centreWindow(*this, screenArea(*this));
     desktop_->UpdateStatusBar();
     s.LayoutBusy = false;
-}
-
-float MDIForm1::frameWidth() const {
-    return toTwips(width());
-}
-float MDIForm1::frameHeight() const {
-    return toTwips(height());
 }
 
 void MDIForm1::setFrameSize(float widthTwips, float heightTwips) {
     resize(toPixels(widthTwips), toPixels(heightTwips));
 }
 
+layout::WindowState MDIForm1::currentState() const {
+    if (isMinimized())
+        return layout::WindowState::Minimized;
+    // Full screen is laid out like maximized: a size the window manager sets.
+    if (isMaximized() || isFullScreen())
+        return layout::WindowState::Maximized;
+    return layout::WindowState::Normal;
+}
+
 void MDIForm1::MDIForm_Resize() {
-    GameState& s = forms_.state;
-    if (s.LayoutBusy || !desktop_)
+    if (forms_.state.LayoutBusy || !sizer_)
         return;
-    const layout::WindowState state = isMinimized()   ? layout::WindowState::Minimized
-                                      : isMaximized() ? layout::WindowState::Maximized
-                                                      : layout::WindowState::Normal;
-    const layout::ResizeOutcome outcome =
-        layout::resizeFrame(state, frameWidth(), frameHeight(), LastWidth, LastHeight,
-                            frameHeight(), {s.TileWidth, s.TileHeight}, s.N);
-    if (!outcome.layout)
-        return;
-    const bool sizeChanged =
-        state == layout::WindowState::Normal && outcome.driver != layout::Driver::None;
-    if (sizeChanged && x11::pointerButtonHeld())
-        followDrag(outcome);
-    else if (sizeChanged)
-        applyRule(layout::fitFrame(outcome, room(), s.N), true);
-    else
-        applyRule(outcome, false);
-}
-
-// While the window manager drives the size by the pointer, setting a size of
-// our own would fight it (each step answered by a second configure, the two
-// sizes taking turns). The window manager keeps the shape from our aspect
-// hints; the board follows, and the rule sets the exact size on release.
-void MDIForm1::followDrag(const layout::ResizeOutcome& outcome) {
-    GameState& s = forms_.state;
-    s.TileWidth = outcome.tile.width;
-    s.TileHeight = outcome.tile.height;
-    desktop_->layoutBoard();
-    dragEnd_.start();
-}
-
-void MDIForm1::applyRule(const layout::ResizeOutcome& outcome, bool sizeFrame) {
-    GameState& s = forms_.state;
-    if (sizeFrame) {
-        const QPoint corner = frameGeometry().topLeft();
-        s.LayoutBusy = true;
-        if (QSize(toPixels(outcome.frameWidth), toPixels(outcome.frameHeight)) != size())
-            setFrameSize(outcome.frameWidth, outcome.frameHeight);
-        keepOnScreen(corner);
-        s.LayoutBusy = false;
+    const std::optional<layout::TileSize> tile =
+        sizer_->given(currentState(), size(), forms_.platform.pointer.buttonHeld());
+    if (sizer_->dragging() && !dragEnd_.isActive()) {
+        sizeAtLastPoll_ = size();
+        dragEnd_.start();
     }
-    s.TileWidth = outcome.tile.width;
-    s.TileHeight = outcome.tile.height;
-    desktop_->layoutBoard();
-    LastWidth = frameWidth();
-    LastHeight = int(std::lround(frameHeight()));
-    restoreAspectHints();
+    if (tile)
+        layOut(*tile);
 }
 
-QSizeF MDIForm1::room() const {
+void MDIForm1::pollDrag() {
+    if (!sizer_->dragging()) {
+        dragEnd_.stop();
+        return;
+    }
+    if (forms_.platform.pointer.buttonHeld() || size() != sizeAtLastPoll_) {
+        sizeAtLastPoll_ = size();
+        return;
+    }
+    dragEnd_.stop();
+    if (const std::optional<QSize> rule = sizer_->dragEnded(size(), room()))
+        askForSize(*rule);
+    layOut(sizer_->tileFor(size()));
+}
+
+// Asked once. The frame keeps its size until the window manager answers, and
+// is then laid out in whatever size it gives, the rule's or its own.
+void MDIForm1::askForSize(QSize frame) {
     const QSize decoration = frameGeometry().size() - size();
-    const QSize room = screenArea(*this).size() - decoration;
-    return {toTwips(room.width()), toTwips(room.height())};
+    const QRect outer(frameGeometry().topLeft(), frame + decoration);
+    const QPoint inside = layout::keptInside(outer, screenArea(*this));
+    if (inside != outer.topLeft())
+        move(inside);
+    windowHandle()->resize(frame);
 }
 
-// Puts the outer frame back at `corner`, moved inside the screen's area as far
-// as it fits there. Placing it also when it fits: after a resize by the
-// program, the window manager may shift the frame by its title bar.
-void MDIForm1::keepOnScreen(QPoint corner) {
-    move(layout::keptInside(QRect(corner, frameGeometry().size()), screenArea(*this)));
+void MDIForm1::layOut(layout::TileSize tile) {
+    GameState& s = forms_.state;
+    s.TileWidth = tile.width;
+    s.TileHeight = tile.height;
+    desktop_->layoutBoard();
+}
+
+QSize MDIForm1::room() const {
+    const QSize decoration = frameGeometry().size() - size();
+    return screenArea(*this).size() - decoration;
 }
 
 void MDIForm1::resizeEvent(QResizeEvent* event) {
@@ -190,17 +176,6 @@ bool MDIForm1::event(QEvent* event) {
         !QApplication::activeModalWidget())
         desktop_->setFocus(Qt::ActiveWindowFocusReason);
     return QMainWindow::event(event);
-}
-
-void MDIForm1::moveEvent(QMoveEvent* event) {
-    QMainWindow::moveEvent(event);
-    restoreAspectHints();
-}
-
-// Qt rewrites the window manager's size hints whenever it sizes or places the
-// window, so the board's shape is restated after each of those.
-void MDIForm1::restoreAspectHints() {
-    x11::keepAspect(*this, layout::frameAspectHints(forms_.state.N));
 }
 
 void MDIForm1::changeEvent(QEvent* event) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "game/FrameSizer.h"
 #include "game/GameClock.h"
 #include "game/Layout.h"
 #include "shell/Forms.h"
@@ -7,6 +8,7 @@
 #include <QMainWindow>
 #include <QTimer>
 #include <array>
+#include <optional>
 
 class QLabel;
 class QMdiArea;
@@ -17,7 +19,7 @@ namespace tintwork {
 class Desktop;
 
 // The frame window: title, the board as its one child, the status bar, and the
-// rule that scales the board with the frame.
+// rule that scales the board with the frame (when, is FrameSizer's to say).
 class MDIForm1 : public QMainWindow {
     Q_OBJECT
 public:
@@ -30,17 +32,12 @@ public:
     QString statusPanelText(int panel) const;
     void setStatusPanels(const StatusTexts& texts);
 
-    float LastWidth = 0;
-    int LastHeight = 0;
-
-    // The frame's size in twips, as the layout rule sees it.
-    float frameWidth() const;
-    float frameHeight() const;
+    // LastWidth and LastHeight live here; empty until the load.
+    const std::optional<layout::FrameSizer>& sizer() const { return sizer_; }
 
 protected:
     bool event(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
-    void moveEvent(QMoveEvent* event) override;
     void changeEvent(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
@@ -50,19 +47,22 @@ private:
     QMdiSubWindow* boardWindow_ = nullptr;
     Desktop* desktop_ = nullptr;
     std::array<QLabel*, 3> panels_{};
-    // Polls for the end of a resize that the window manager drives by the pointer.
+    std::optional<layout::FrameSizer> sizer_;
+    // Polls for the end of a resize that the window manager drives by the
+    // pointer: the button up and the size as at the poll before.
     QTimer dragEnd_;
+    QSize sizeAtLastPoll_;
 
     void MDIForm_Initialize();
     void MDIForm_Load();
     void MDIForm_Resize();
     void createStatusBar();
     void setFrameSize(float widthTwips, float heightTwips);
-    void followDrag(const layout::ResizeOutcome& outcome);
-    void applyRule(const layout::ResizeOutcome& outcome, bool sizeFrame);
-    void keepOnScreen(QPoint corner);
-    QSizeF room() const;
-    void restoreAspectHints();
+    void pollDrag();
+    void askForSize(QSize frame);
+    void layOut(layout::TileSize tile);
+    layout::WindowState currentState() const;
+    QSize room() const;
 };
 
 } // namespace tintwork

@@ -10,6 +10,7 @@
 #include "shell/MDIForm1.h"
 #include "shell/PlatformServices.h"
 #include "shell/QuitSignals.h"
+#include "shell/X11Window.h"
 
 #include <QApplication>
 #include <cstdio>
@@ -53,7 +54,8 @@ int main(int argc, char* argv[]) {
     QtMessageBox messageBox;
     ProcessLauncher launcher;
     OsSystemNames names;
-    Platform platform{sound, messageBox, launcher, names};
+    X11Pointer pointer;
+    Platform platform{sound, messageBox, launcher, names, pointer};
 
     GameState& state = gameState();
     state.programDir = QCoreApplication::applicationDirPath();

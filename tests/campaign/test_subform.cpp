@@ -186,7 +186,7 @@ private slots:
     void returnFromTheFormsMessageBoxKeepsSubmit() {
         closeForms(); // this test's form has the real message box
         QtMessageBox realBox;
-        Platform platform{fake->sound, realBox, fake->launcher, fake->names};
+        Platform platform{fake->sound, realBox, fake->launcher, fake->names, fake->pointer};
         Forms realForms(state, platform);
         realForms.showEntryForm();
         SubForm& own = *realForms.entryForm();

@@ -1,7 +1,11 @@
 #!/usr/bin/env python3
-"""The frame under a real window manager (openbox): dragging its border, staying on
-the screen, keys reaching the board after a menu and the help window, the rest
-reminder's open box counted as played time."""
+"""The frame under a real window manager, the one named on the command line (see
+harness.WINDOW_MANAGERS): left alone it keeps its size; dragging a border or the
+size grip ends with the dragged extent where the pointer left it and the other
+from the resize rule; maximise, full screen and restore; the status bar shown and
+every row painted; keys reaching the board after a menu and the help window.
+Under openbox also: staying on the screen at its edge, fixed dialogs, the rest
+reminder's open box counted as played time, the congratulation dialog."""
 import math
 import re
 import subprocess
@@ -73,19 +77,22 @@ def drag(s, wid, grip, target, label):
     return sizes, final
 
 
-def check_growing_drag(sizes, final, label, dragged=0):
-    """`dragged`: 0 when the drag widens the frame, 1 when it makes it taller."""
+def check_drag(sizes, final, label, dragged, expected):
+    """`dragged`: 0 when the drag moved the right edge (the width decides), 1 when
+    it moved the bottom edge; `expected`: where the pointer left that extent."""
     if len(sizes) > 3 * STEPS:
         raise Failure(f"{label}: {len(sizes)} configure events for {STEPS} pointer steps")
-    # A size once left is never returned to: the frame follows the pointer.
-    changes = [size for i, size in enumerate(sizes) if i == 0 or size != sizes[i - 1]]
-    for i, size in enumerate(changes):
-        if size in changes[:max(0, i - 1)]:
-            raise Failure(f"{label}: the size flipped back to {size}: {changes}")
-    extents = [size[dragged] for size in changes]
-    if extents != sorted(extents):
-        raise Failure(f"{label}: the frame shrank while its border was dragged out: {changes}")
-    check_rule_size(final, label)
+    # While the border follows the pointer out, the dragged extent never shrinks.
+    following = [size[dragged] for size in sizes[:-1]]
+    if following != sorted(following):
+        raise Failure(f"{label}: the frame shrank while its border was dragged out: {sizes}")
+    _, _, w, h = final
+    if (w, h)[dragged] != expected:
+        raise Failure(f"{label}: ended {w}x{h}; the pointer left the "
+                      f"{('width', 'height')[dragged]} at {expected}")
+    rule = (w, rule_height(w)) if dragged == 0 else (rule_width(h), h)
+    if (w, h) != rule:
+        raise Failure(f"{label}: ended {w}x{h}, not the rule's {rule[0]}x{rule[1]}")
 
 
 def check_rule_size(geometry, label):
@@ -102,39 +109,132 @@ def check_centred(s, wid, label):
         raise Failure(f"{label}: the frame's centre is {dx:+.1f},{dy:+.1f} px off the screen's")
 
 
-def test_drags(s, wid):
+def border_grips(s, wid):
+    """Where the window manager's right and bottom borders can be taken: half way
+    between the window's own edge and its frame's (the frame may reach past the
+    drawn border: invisible resize areas)."""
     x, y, w, h = s.client_geometry(wid)
-    left, right, top, bottom = s.frame_extents(wid)
-    # Kept clear of the screen's edges, where the window manager steps in itself.
-    # The bottom-right corner grip of the frame, dragged down and right.
-    sizes, final = drag(s, wid, (x + w + right - 1, y + h + bottom - 1),
-                        (x + w + 150, y + h + 90), "corner")
-    check_growing_drag(sizes, final, "corner drag")
+    fx, fy, fw, fh = s.frame_window_geometry(wid)
+    right = x + w + max(0, (fx + fw - (x + w)) // 2)
+    bottom = y + h + max(0, (fy + fh - (y + h)) // 2)
+    return right, bottom
 
-    # The bottom edge, half way along, dragged down.
+
+def test_drags(s, wid):
+    # Kept clear of the screen's edges, where the window manager steps in itself.
+    # The status bar's size grip, its bottom-right corner, dragged down and right.
+    x, y, w, h = s.settle(wid)
+    sizes, final = drag(s, wid, (x + w - 3, y + h - 3), (x + w - 3 + 150, y + h - 3 + 90),
+                        "size-grip")
+    check_drag(sizes, final, "size grip drag", 0, w + 150)
+
+    # The window manager's bottom edge, half way along, dragged down.
     x, y, w, h = final
-    sizes, final = drag(s, wid, (x + w // 2, y + h + bottom - 1), (x + w // 2, y + h + 60),
-                        "bottom-edge")
-    check_growing_drag(sizes, final, "bottom-edge drag", dragged=1)
+    _, bottom = border_grips(s, wid)
+    sizes, final = drag(s, wid, (x + w // 2, bottom), (x + w // 2, bottom + 60), "bottom-edge")
+    check_drag(sizes, final, "bottom-edge drag", 1, h + 60)
+
+    # The bottom edge dragged up again.
+    x, y, w, h = final
+    _, bottom = border_grips(s, wid)
+    sizes, final = drag(s, wid, (x + w // 2, bottom), (x + w // 2, bottom - 40), "bottom-up")
+    _, _, fw, fh = final
+    if (fw, fh) != (rule_width(h - 40), h - 40):
+        raise Failure(f"bottom edge dragged up: ended {fw}x{fh}, not {rule_width(h - 40)}x{h - 40}")
 
     # The right edge, half way down, dragged out.
     x, y, w, h = final
-    sizes, final = drag(s, wid, (x + w + right - 1, y + h // 2), (x + w + 100, y + h // 2),
-                        "edge")
-    check_growing_drag(sizes, final, "right-edge drag")
+    right, _ = border_grips(s, wid)
+    sizes, final = drag(s, wid, (right, y + h // 2), (right + 100, y + h // 2), "right-edge")
+    check_drag(sizes, final, "right-edge drag", 0, w + 100)
 
-    # From the screen's left edge, the right edge dragged to the screen's right
-    # edge: the rule's height for that width is taller than the screen, so the frame
-    # ends as the largest frame of the rule that fits, all of it on the screen.
+    # The window manager's bottom-right corner, dragged down and right.
+    x, y, w, h = final
+    right, bottom = border_grips(s, wid)
+    sizes, final = drag(s, wid, (right, bottom), (right + 60, bottom + 80), "corner")
+    check_drag(sizes, final, "corner drag", 0, w + 60)
+    return final
+
+
+def test_screen_edge(s, wid):
+    """From the screen's left edge, the right edge dragged to the screen's right
+    edge: the rule's height for that width is taller than the screen, so the frame
+    ends as the largest frame of the rule that fits, all of it on the screen."""
+    left, right, top, bottom = s.frame_extents(wid)
     s.xdotool("windowmove", "--sync", wid, left, top, check=False)
     x, y, w, h = s.settle(wid)
-    sizes, final = drag(s, wid, (x + w + right - 1, y + h // 2), (SCREEN[0] - 1, y + h // 2),
-                        "screen-edge")
+    grip, _ = border_grips(s, wid)
+    _, final = drag(s, wid, (grip, y + h // 2), (SCREEN[0] - 1, y + h // 2), "screen-edge")
     s.check_on_screen(wid, "drag to the screen's edge")
     check_rule_size(final, "drag to the screen's edge")
     _, _, w, h = final
     if rule_height(w + 1) + top + bottom <= SCREEN[1] and w + 1 + left + right <= SCREEN[0]:
         raise Failure(f"drag to the screen's edge: {w}x{h} is not the largest that fits")
+
+
+def painted_rows(s, wid):
+    """The window's rows, each as (most common colour, its share of the row)."""
+    w, h, data = s.pixels(wid)
+    rows = []
+    for y in range(h):
+        row = data[y * w * 3:(y + 1) * w * 3]
+        counts = {}
+        for i in range(0, len(row), 3):
+            colour = tuple(row[i:i + 3])
+            counts[colour] = counts.get(colour, 0) + 1
+        colour, count = max(counts.items(), key=lambda item: item[1])
+        rows.append((colour, count / w))
+    return rows
+
+
+def check_painted(s, wid, label):
+    """The status bar along the bottom, every row painted, the board's green
+    wherever the board does not reach."""
+    rows = painted_rows(s, wid)
+    black = (0, 0, 0)
+    for y, (colour, share) in enumerate(rows):
+        if colour == black and share > 0.9:
+            raise Failure(f"{label}: row {y} of {len(rows)} is not painted")
+    # The menu bar's and the status bar's background is the window's own colour.
+    # (The panels' sunken frames draw a lighter line or two.)
+    bar_colour = rows[2][0]
+    bar_rows = [colour == bar_colour and share > 0.5 for colour, share in rows[-12:]]
+    if sum(bar_rows) < 9 or any(colour == harness.BOARD_GREEN for colour, _ in rows[-12:]):
+        raise Failure(f"{label}: no status bar along the bottom: {rows[-12:]}")
+    green_rows = [y for y, (colour, share) in enumerate(rows) if colour == harness.BOARD_GREEN]
+    if not green_rows:
+        raise Failure(f"{label}: no board")
+
+
+def set_state(s, wid, action, states):
+    """Asks the window manager to add or remove window states, as a task bar does,
+    and waits until the window has them (or not) and its size is steady."""
+    s.run_checked(["wmctrl", "-i", "-r", wid, "-b", f"{action},{','.join(states)}"])
+    atoms = [f"_NET_WM_STATE_{state.upper()}" for state in states]
+    deadline = time.time() + 15
+    while True:
+        current = s.xprop("-id", wid, "_NET_WM_STATE")
+        if all((atom in current) == (action == "add") for atom in atoms):
+            break
+        if time.time() > deadline:
+            raise Failure(f"the window manager did not {action} {states}: {current}")
+        time.sleep(0.05)
+    return s.settle(wid)
+
+
+def test_maximise_and_restore(s, wid, label, states, tiled=False):
+    before = s.settle(wid)
+    outer = s.outer_geometry(wid)
+    set_state(s, wid, "add", states)
+    s.screenshot(f"{label}")
+    check_painted(s, wid, label)
+    set_state(s, wid, "remove", states)
+    after = s.settle(wid)
+    if not tiled and s.outer_geometry(wid) != outer:
+        raise Failure(f"{label} and restore: the frame was {outer}, is {s.outer_geometry(wid)}")
+    if after[2:] != before[2:]:
+        raise Failure(f"{label} and restore: the size was {before[2:]}, is {after[2:]}")
+    check_painted(s, wid, f"{label}, restored")
 
 
 MWM_FUNC_MINIMIZE, MWM_FUNC_MAXIMIZE, MWM_FUNC_CLOSE = 0x08, 0x10, 0x20
@@ -173,37 +273,66 @@ def test_keys_after_menu_and_help(s, wid):
     time.sleep(0.3)
     s.keys("Escape")
     s.keys("F1")
-    help_window = s.wait_window("Tintwork Help Topics")
+    s.wait_window("Tintwork Help Topics")
     time.sleep(0.3)
     s.keys("Escape")
     if not s.window_gone("Tintwork Help Topics"):
         raise Failure("Esc did not close the help window")
-    time.sleep(0.3)
+    # The window manager hands the focus back in its own time, as a player sees.
+    s.wait_active(wid)
     s.keys("1", "Return", "2", "Return")
     time.sleep(0.3)
-    del help_window
 
 
-def test(s):
-    s.start_window_manager()
+def steady_at_start(s, wid, tiled):
+    """Left alone, the frame keeps the size it opened with (the window manager's
+    own, when it tiles) and stays where it was put."""
+    start = s.settle(wid)
+    # No input for a few seconds: the size has to stay steady through them.
+    x, y, w, h = s.settle(wid, quiet=3.0)
+    if not tiled and (w, h) != (305, 300):
+        raise Failure(f"at start: {w}x{h}, not 305x300")
+    if (x, y, w, h) != start:
+        raise Failure(f"at start: the frame went from {start} to {(x, y, w, h)} by itself")
+    return x, y, w, h
+
+
+def test(s, wm):
+    tiled = wm == "i3"
+    s.start_window_manager(wm)
     s.start()
     wid = s.wait_window(TITLE)
-    s.settle(wid)
-    check_centred(s, wid, "at start")
+    steady_at_start(s, wid, tiled)
+    # KWin sets the frame's extents after the window's second centring has run:
+    # there the frame opens off the centre by its title bar (not mended yet).
+    if not tiled and wm != "kwin":
+        check_centred(s, wid, "at start")
     s.screenshot("started")
+    check_painted(s, wid, "at start")
 
-    test_drags(s, wid)
+    if not tiled:
+        test_drags(s, wid)
+        check_painted(s, wid, "after the drags")
+        test_maximise_and_restore(s, wid, "maximised", ["maximized_vert", "maximized_horz"])
+    test_maximise_and_restore(s, wid, "full-screen", ["fullscreen"], tiled)
+    if wm == "openbox":
+        test_screen_edge(s, wid)
     test_keys_after_menu_and_help(s, wid)
-    s.focus(wid)
-    s.keys("alt+g", "a")
-    about = s.wait_window("About Tintwork")
-    check_fixed_dialog(s, about, "about box")
+    if wm == "openbox":
+        s.focus(wid)
+        s.keys("alt+g", "a")
+        about = s.wait_window("About Tintwork")
+        check_fixed_dialog(s, about, "about box")
     s.exit_with_ctrl_x(wid)
     values = s.query(EDITION_KEY)
     if values["Puzzle1"][2] != "2" or values["Puzzle2"][2] != "1" or values["Moves"][2] != "1":
         raise Failure("1 Enter 2 Enter after the menu and the help window did not exchange "
                       f"tiles 1 and 2: Puzzle1={values['Puzzle1']}, Puzzle2={values['Puzzle2']}")
+    if wm == "openbox":
+        test_dialogs(s)
 
+
+def test_dialogs(s):
     # The rest reminder, with the real message box left open a few seconds: its
     # seconds count as played.
     s.reg("add", EDITION_KEY, "Duration", "--data", "3597")
@@ -239,4 +368,5 @@ def test(s):
 
 
 if __name__ == "__main__":
-    sys.exit(harness.run(test, sys.argv[1], "frame"))
+    wm = sys.argv[2] if len(sys.argv) > 2 else "openbox"
+    sys.exit(harness.run(lambda s: test(s, wm), sys.argv[1], f"frame-{wm}"))

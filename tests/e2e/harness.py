@@ -22,6 +22,33 @@ class Failure(Exception):
     pass
 
 
+# The window managers the frame is tried under: the command, its environment
+# beyond the session's, and whether it wants a session bus. Compositing is left
+# off where it can be (it draws with the processor here, and changes nothing
+# that the tests look at); mutter always composites.
+WINDOW_MANAGERS = {
+    "openbox": (["openbox", "--sm-disable"], {}, False),
+    "mutter": (["mutter", "--x11", "--replace", "--sm-disable"], {}, True),
+    "kwin": (["kwin_x11", "--replace"], {"KWIN_COMPOSE": "N", "QT_QPA_PLATFORM": "xcb"}, True),
+    "xfwm4": (["xfwm4", "--replace", "--compositor=off", "--sm-client-disable"], {}, True),
+    "i3": (["i3"], {}, False),
+}
+
+# KWin's Breeze borders at the size Normal: as it starts here it draws none at
+# the sides and bottom, which leaves a drag no border to take.
+KWIN_CONFIG = """\
+[org.kde.kdecoration2]
+BorderSize=Normal
+BorderSizeAuto=false
+"""
+
+# i3 as a player starts it, without its first-run wizard and status bar.
+I3_CONFIG = """\
+font pango:DejaVu Sans 8
+floating_modifier Mod1
+"""
+
+
 class Session:
     """An Xvfb server, a private data folder and helpers to run the game in it."""
 
@@ -64,6 +91,8 @@ class Session:
         self.env.pop("WAYLAND_DISPLAY", None)
         self.app = None
         self.wm = None
+        self.wm_name = None
+        self.bus = None
         self.shot_count = 0
         deadline = time.time() + 10
         while subprocess.run(["xdpyinfo"], env=self.env, stdout=subprocess.DEVNULL,
@@ -72,19 +101,49 @@ class Session:
                 raise Failure("Xvfb did not start")
             time.sleep(0.05)
 
-    def start_window_manager(self):
-        """Openbox on this display, with its own empty configuration folder;
-        returns when it has announced itself on the root window."""
+    def start_window_manager(self, name="openbox"):
+        """A window manager on this display (one of WINDOW_MANAGERS), with its own
+        empty configuration folder and, for those that want one, a session bus of
+        its own; returns when it has announced itself on the root window."""
         config = os.path.join(self.tmp, "config")
         os.makedirs(config, exist_ok=True)
         env = dict(self.env, XDG_CONFIG_HOME=config)
-        self.wm = subprocess.Popen(["openbox", "--sm-disable"], env=env,
-                                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        deadline = time.time() + 10
+        command, extra_env, wants_bus = WINDOW_MANAGERS[name]
+        env.update(extra_env)
+        if wants_bus:
+            env["DBUS_SESSION_BUS_ADDRESS"] = self.start_session_bus()
+        if name == "i3":
+            i3_config = os.path.join(config, "i3.conf")
+            with open(i3_config, "w") as f:
+                f.write(I3_CONFIG)
+            command = [*command, "-c", i3_config]
+        if name == "kwin":
+            with open(os.path.join(config, "kwinrc"), "w") as f:
+                f.write(KWIN_CONFIG)
+        self.wm_name = name
+        log_path = os.path.join(self.tmp, "wm.log")
+        with open(log_path, "w") as log:
+            self.wm = subprocess.Popen(command, env=env, stdout=log, stderr=subprocess.STDOUT)
+        deadline = time.time() + 30
         while "window id" not in self.xprop("-root", "_NET_SUPPORTING_WM_CHECK"):
             if time.time() > deadline or self.wm.poll() is not None:
-                raise Failure("openbox did not start")
+                with open(log_path, errors="replace") as log:
+                    said = log.read()[-2000:]
+                raise Failure(f"{name} did not start (exit status {self.wm.poll()}):\n{said}")
             time.sleep(0.05)
+
+    def start_session_bus(self):
+        """A D-Bus session bus for this session only; returns its address."""
+        address = f"unix:path={os.path.join(self.tmp, 'bus')}"
+        self.bus = subprocess.Popen(["dbus-daemon", "--session", "--nofork", "--nopidfile",
+                                     f"--address={address}"], env=self.env,
+                                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        deadline = time.time() + 10
+        while not os.path.exists(os.path.join(self.tmp, "bus")):
+            if time.time() > deadline or self.bus.poll() is not None:
+                raise Failure("the session bus did not start")
+            time.sleep(0.02)
+        return address
 
     # --- the program -----------------------------------------------------
     def start(self, program="tintwork", extra_env=None, args=()):
@@ -144,6 +203,14 @@ class Session:
         self.screenshot("missing-window")
         raise Failure(f"no window '{title}' within {timeout} s")
 
+    def wait_active(self, wid, timeout=10):
+        """Waits until the window manager has made `wid` the active window."""
+        deadline = time.time() + timeout
+        while int(self.xdotool("getactivewindow", check=False) or 0) != int(wid):
+            if time.time() > deadline:
+                raise Failure(f"the window {wid} did not become active")
+            time.sleep(0.05)
+
     def window_gone(self, title, timeout=10):
         deadline = time.time() + timeout
         while time.time() < deadline:
@@ -167,6 +234,26 @@ class Session:
         return (value("Absolute upper-left X"), value("Absolute upper-left Y"), value("Width"),
                 value("Height"))
 
+    def frame_window_geometry(self, wid):
+        """(x, y, width, height) of the window manager's frame window around the
+        window (the window itself when it has none): the window's ancestor that is
+        a child of the root window."""
+        window = wid
+        while True:
+            tree = subprocess.run(["xwininfo", "-id", window, "-tree"], env=self.env,
+                                  capture_output=True, text=True, timeout=30).stdout
+            root = re.search(r"Root window id: (0x[0-9a-f]+)", tree).group(1)
+            parent = re.search(r"Parent window id: (0x[0-9a-f]+)", tree).group(1)
+            if parent == root:
+                return self.client_geometry(window)
+            window = parent
+
+    def run_checked(self, command):
+        r = subprocess.run(command, env=self.env, capture_output=True, text=True, timeout=30)
+        if r.returncode != 0:
+            raise Failure(f"{' '.join(command)}: {r.stderr.strip()}")
+        return r.stdout
+
     def frame_extents(self, wid):
         """(left, right, top, bottom) of the window manager's frame; zeros without one."""
         found = re.findall(r"\d+", self.xprop("-id", wid, "_NET_FRAME_EXTENTS").split("=")[-1])
@@ -178,12 +265,12 @@ class Session:
         left, right, top, bottom = self.frame_extents(wid)
         return x - left, y - top, w + left + right, h + top + bottom
 
-    def settle(self, wid):
-        """The window's geometry once it has stopped changing."""
+    def settle(self, wid, quiet=0.8):
+        """The window's geometry once it has not changed for `quiet` seconds."""
         last = self.client_geometry(wid)
         stable_since = time.time()
-        deadline = time.time() + 15
-        while time.time() - stable_since < 0.8:
+        deadline = time.time() + 15 + quiet
+        while time.time() - stable_since < quiet:
             if time.time() > deadline:
                 raise Failure(f"the window kept changing: {last}")
             time.sleep(0.1)
@@ -280,9 +367,14 @@ class Session:
         if self.app and self.app.poll() is None:
             self.app.kill()
             self.app.wait()
-        if self.wm and self.wm.poll() is None:
-            self.wm.terminate()
-            self.wm.wait()
+        for process in (self.wm, self.bus):
+            if process and process.poll() is None:
+                process.terminate()
+                try:
+                    process.wait(timeout=10)
+                except subprocess.TimeoutExpired:
+                    process.kill()
+                    process.wait()
         self.xvfb.send_signal(signal.SIGTERM)
         try:
             self.xvfb.wait(timeout=5)

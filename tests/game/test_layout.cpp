@@ -145,64 +145,6 @@ private slots:
         QCOMPARE(again.tile, fitted.tile);
     }
 
-    // The window manager's aspect range must admit every size the rule gives,
-    // or a drag would end in a tug between the two.
-    void aspectHintsHoldEveryRuleSize() {
-        const AspectHints hints = frameAspectHints(5);
-        QCOMPARE(hints.base, QSize(40, 100));
-        QCOMPARE(hints.minSize, QSize(305, 300));
-        const auto inRange = [&](const ResizeOutcome& r) {
-            const qint64 w = toPixels(r.frameWidth) - hints.base.width();
-            const qint64 h = toPixels(r.frameHeight) - hints.base.height();
-            return w * hints.minAspect.height() >= h * hints.minAspect.width() &&
-                   w * hints.maxAspect.height() <= h * hints.maxAspect.width();
-        };
-        for (int pixels = 300; pixels <= 4000; ++pixels) {
-            const float twips = toTwips(pixels);
-            const ResizeOutcome byWidth =
-                resizeFrame(WindowState::Normal, twips, 4500, 4575, 4500, 0, {795, 600}, 5);
-            const ResizeOutcome byHeight =
-                resizeFrame(WindowState::Normal, 4575, twips, 4575, 4500, 0, {795, 600}, 5);
-            QVERIFY2(inRange(byWidth), qPrintable(QString::number(pixels)));
-            QVERIFY2(byHeight.driver != Driver::Height || inRange(byHeight),
-                     qPrintable(QString::number(pixels)));
-        }
-    }
-
-    // At a scale factor the window manager sees device pixels: at a whole
-    // factor the hints in them admit every size of the rule. (At a fractional
-    // one, rounding may put the smallest frame a device pixel off the range.)
-    void aspectHintsAtAScaleFactor_data() {
-        QTest::addColumn<double>("ratio");
-        QTest::addColumn<QSize>("base");
-        QTest::addColumn<QSize>("minSize");
-        QTest::addColumn<bool>("whole");
-        QTest::newRow("1") << 1.0 << QSize(40, 100) << QSize(305, 300) << true;
-        QTest::newRow("1.5") << 1.5 << QSize(60, 150) << QSize(457, 450) << false;
-        QTest::newRow("2") << 2.0 << QSize(80, 200) << QSize(610, 600) << true;
-        QTest::newRow("3") << 3.0 << QSize(120, 300) << QSize(915, 900) << true;
-    }
-    void aspectHintsAtAScaleFactor() {
-        QFETCH(double, ratio);
-        QFETCH(QSize, base);
-        QFETCH(QSize, minSize);
-        QFETCH(bool, whole);
-        const AspectHints logical = frameAspectHints(5);
-        const AspectHints hints = inDevicePixels(logical, ratio);
-        QCOMPARE(hints, (AspectHints{base, minSize, logical.minAspect, logical.maxAspect}));
-        if (!whole)
-            return;
-        for (int pixels = 305; pixels <= 2000; ++pixels) {
-            const ResizeOutcome r = resizeFrame(WindowState::Normal, toTwips(pixels), 4500, 4575,
-                                                4500, 0, {795, 600}, 5);
-            const qint64 w = std::lround(toPixels(r.frameWidth) * ratio) - hints.base.width();
-            const qint64 h = std::lround(toPixels(r.frameHeight) * ratio) - hints.base.height();
-            QVERIFY2(w * hints.minAspect.height() >= h * hints.minAspect.width() &&
-                         w * hints.maxAspect.height() <= h * hints.maxAspect.width(),
-                     qPrintable(QString::number(pixels)));
-        }
-    }
-
     void centring_data() {
         QTest::addColumn<QSize>("outer");
         QTest::addColumn<QRect>("area");

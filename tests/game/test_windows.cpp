@@ -14,6 +14,7 @@
 #include <QAccessible>
 #include <QAction>
 #include <QLabel>
+#include <QMdiArea>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
@@ -57,6 +58,17 @@ class TestWindows : public QObject {
     void clickTile(int id) { QTest::mouseClick(board().tile(id), Qt::LeftButton); }
     QStringList panels() {
         return {frame().statusPanelText(1), frame().statusPanelText(2), frame().statusPanelText(3)};
+    }
+    // The player drags the frame's border: the window manager sizes the frame
+    // while the button is held, then the button is let go. Returns when the
+    // frame has seen the drag end and has been given the size it then asked for.
+    void dragFrameTo(QSize size) {
+        fake->pointer.held = true;
+        frame().resize(size);
+        QTRY_VERIFY(frame().sizer()->dragging());
+        fake->pointer.held = false;
+        QTRY_VERIFY(!frame().sizer()->dragging());
+        QCoreApplication::processEvents(); // the window system's answer
     }
     QStringList visibleMenu() {
         QStringList captions;
@@ -460,7 +472,8 @@ private slots:
 
     void resizeBetweenTheTwoClicksOfAnExchange() {
         clickTile(3);
-        frame().resize(2 * frame().width(), frame().height());
+        dragFrameTo(QSize(2 * frame().width(), frame().height()));
+        QVERIFY(frame().height() > 300);
         clickTile(4);
         const layout::TileSize tile{s.TileWidth, s.TileHeight};
         QVERIFY(tile.width > 795);
@@ -471,14 +484,56 @@ private slots:
     void resizeScalesTilesAndKeepsThemOnTheirCells() {
         clickTile(1);
         clickTile(25);
-        frame().resize(8600 / 15, frame().height()); // width-driven
-        QCOMPARE(s.TileWidth, 1599.f);               // Int((8595 - 600) / 5)
-        QCOMPARE(s.TileHeight, 1199.f);
+        dragFrameTo(QSize(8600 / 15, frame().height())); // width-driven
         QCOMPARE(frame().height(), qRound((5 * 1199 + 1500) / 15.0));
+        QCOMPARE(s.TileWidth, 1599.f); // Int((8595 - 600) / 5)
+        QCOMPARE(s.TileHeight, 1199.f);
         QCOMPARE(board().tile(1)->geometry(), layout::tileRectPixels(25, 5, {1599, 1199}));
-        frame().resize(100, 100); // smaller than the smallest frame: snaps back
+        // The window manager keeps the frame from getting smaller than the smallest.
+        QCOMPARE(frame().minimumSize(), QSize(305, 300));
+        dragFrameTo(QSize(305, 300));
+        QCOMPARE(s.TileWidth, 795.f);
         QCOMPARE(frame().size(), QSize(305, 300));
         QCOMPARE(board().tile(25)->size(), QSize(53, 40));
+    }
+
+    // A size the window manager sets by itself (a tiling one, or one that keeps
+    // its own size instead of the rule's) is kept, whichever extent it changes:
+    // the board is laid out as large as it fits, the rest the board's green.
+    void sizesTheWindowManagerSetsAreKept() {
+        frame().resize(700, 400);
+        QTRY_COMPARE(frame().size(), QSize(700, 400));
+        QVERIFY(!frame().sizer()->dragging());
+        QCoreApplication::processEvents();
+        QCOMPARE(frame().size(), QSize(700, 400));
+        QCOMPARE(s.TileHeight, 900.f); // Int((6000 - 1500) / 5): the height limits
+        QCOMPARE(s.TileWidth, 1200.f);
+        const QRect area = frame().centralWidget()->rect();
+        QVERIFY(area.contains(board().parentWidget()->geometry()));
+        QCOMPARE(qobject_cast<QMdiArea*>(frame().centralWidget())->background().color(),
+                 QColor(0, 128, 0));
+    }
+
+    // Maximised or full screen, the board grows with the frame; restored, the
+    // frame has its size again and the board its tiles.
+    void maximiseAndRestore_data() {
+        QTest::addColumn<Qt::WindowState>("state");
+        QTest::newRow("maximised") << Qt::WindowMaximized;
+        QTest::newRow("full screen") << Qt::WindowFullScreen;
+    }
+    void maximiseAndRestore() {
+        QFETCH(Qt::WindowState, state);
+        dragFrameTo(QSize(400, 300));
+        QVERIFY(frame().height() > 300);
+        const QSize normal = frame().size();
+        const float tileWidth = s.TileWidth;
+        frame().setWindowState(state);
+        QTRY_VERIFY(frame().size().width() > normal.width());
+        QVERIFY(s.TileWidth > tileWidth);
+        QVERIFY(frame().centralWidget()->rect().contains(board().parentWidget()->geometry()));
+        frame().setWindowState(Qt::WindowNoState);
+        QTRY_COMPARE(frame().size(), normal);
+        QCOMPARE(s.TileWidth, tileWidth);
     }
 
     // Whatever had the keys before (here the menu bar, as after Esc out of a
@@ -500,7 +555,7 @@ private slots:
     void resizeBeyondTheScreenFitsTheFrameOnIt() {
         const QRect area = frame().screen()->availableGeometry();
         frame().move(area.right() - 100, area.bottom() - 100);
-        frame().resize(area.width() + 200, frame().height());
+        dragFrameTo(QSize(area.width() + 200, frame().height()));
         QVERIFY2(area.contains(frame().frameGeometry()), qPrintable(QStringLiteral("%1,%2 %3x%4")
                                                                         .arg(frame().x())
                                                                         .arg(frame().y())

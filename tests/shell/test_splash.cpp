@@ -69,7 +69,7 @@ class TestSplash : public QObject {
     GameState state;
     FakePlatform fake;
     ScriptedSound sound;
-    Platform platform{sound, fake.messageBox, fake.launcher, fake.names};
+    Platform platform{sound, fake.messageBox, fake.launcher, fake.names, fake.pointer};
     std::unique_ptr<Forms> forms;
 
 private slots:

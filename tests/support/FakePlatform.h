@@ -69,12 +69,19 @@ struct FakeSystemNames : SystemNames {
     QString systemInfoProgram() override { return sysInfo; }
 };
 
+// A pointer whose button a test holds and lets go, as a player's drag does.
+struct FakePointer : Pointer {
+    bool held = false;
+    bool buttonHeld() override { return held; }
+};
+
 struct FakePlatform {
     FakeSound sound;
     FakeMessageBox messageBox;
     FakeLauncher launcher;
     FakeSystemNames names;
-    Platform platform{sound, messageBox, launcher, names};
+    FakePointer pointer;
+    Platform platform{sound, messageBox, launcher, names, pointer};
 };
 
 } // namespace tintwork::test
