@@ -42,8 +42,9 @@ BorderSize=Normal
 BorderSizeAuto=false
 """
 
-# i3 as a player starts it, without its first-run wizard and status bar.
+# i3 with a configuration of its own (no first-run wizard, no status bar).
 I3_CONFIG = """\
+# i3 config file (v4)
 font pango:DejaVu Sans 8
 floating_modifier Mod1
 """
@@ -323,7 +324,9 @@ class Session:
     def screenshot(self, label, wid="root"):
         self.shot_count += 1
         path = os.path.join(self.shots, f"{self.name}-{self.shot_count:02d}-{label}.png")
-        subprocess.run(["import", "-window", wid, path], env=self.env,
+        # The fastest compression: a compositor's noisy root makes the default slow.
+        subprocess.run(["import", "-window", wid, "-define", "png:compression-level=1", path],
+                       env=self.env,
                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         return path
 
