@@ -28,11 +28,18 @@ bool X11Pointer::buttonHeld() {
     return (mask & (Button1Mask | Button2Mask | Button3Mask)) != 0;
 }
 
+void preferX11Platform() {
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "xcb;wayland"); // the first that starts
+}
+
 #else
 
 bool X11Pointer::buttonHeld() {
     return false;
 }
+
+void preferX11Platform() {}
 
 #endif
 

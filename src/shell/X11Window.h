@@ -11,4 +11,11 @@ public:
     bool buttonHeld() override;
 };
 
+// Called before the application object is made. Where the player has not
+// chosen a platform, the game runs on X11, through XWayland on a Wayland
+// desktop, and natively on Wayland only where no X server can be reached: a
+// Wayland client is told neither the pointer's buttons nor the end of a
+// resize, so there the frame could only keep every size it is given.
+void preferX11Platform();
+
 } // namespace tintwork

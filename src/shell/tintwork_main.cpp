@@ -42,6 +42,7 @@ int main(int argc, char* argv[]) {
         return 2;
     }
     LazySound::keepAudioFromLaunchingBus();
+    preferX11Platform();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QString::fromLatin1(kProductName));
     QApplication::setWindowIcon(programIcon());

@@ -54,9 +54,12 @@ class ConfigureWatch:
                 re.findall(r"ConfigureNotify event.*?width (\d+), height (\d+)", out, re.S)]
 
 
-def drag(s, wid, grip, target, label):
+def drag(s, wid, grip, target, label, reach=None):
     """Drags the frame's border from `grip` to `target` in STEPS pointer steps;
-    returns the client sizes that the window was configured to, and the final geometry."""
+    returns the client sizes that the window was configured to, and the final geometry.
+    `reach`: (0 for the width or 1 for the height, pixels): the button is let go
+    once the window has that extent (or has stopped short of it), as a player
+    lets go when the border has caught up with the pointer."""
     watch = ConfigureWatch(s, wid)
     s.xdotool("mousemove", "--sync", *grip)
     time.sleep(0.2)
@@ -69,12 +72,27 @@ def drag(s, wid, grip, target, label):
         time.sleep(0.05)
         if i == STEPS // 2:
             s.screenshot(f"{label}-during")
+    if reach:
+        wait_for_extent(s, wid, *reach)
     s.xdotool("mouseup", 1)
     final = s.settle(wid)
     s.screenshot(f"{label}-after")
     sizes = watch.stop()
     print(f"{label}: {len(sizes)} configure events in {STEPS} steps, final {final}")
     return sizes, final
+
+
+def wait_for_extent(s, wid, index, pixels):
+    """Waits until the window's width (0) or height (1) is `pixels`, or has not
+    changed for a second."""
+    last, since = None, time.time()
+    while time.time() - since < 1.0:
+        extent = s.client_geometry(wid)[2 + index]
+        if extent == pixels:
+            return
+        if extent != last:
+            last, since = extent, time.time()
+        time.sleep(0.05)
 
 
 def check_drag(sizes, final, label, dragged, expected):
@@ -110,13 +128,14 @@ def check_centred(s, wid, label):
 
 
 def border_grips(s, wid):
-    """Where the window manager's right and bottom borders can be taken: half way
-    between the window's own edge and its frame's (the frame may reach past the
-    drawn border: invisible resize areas)."""
+    """Where the window manager's right and bottom borders can be taken: just
+    outside the window's own edge, half way to its frame's edge but no further
+    than 4 pixels (past the drawn border a frame may hold invisible resize
+    areas, or a shadow that takes no pointer)."""
     x, y, w, h = s.client_geometry(wid)
     fx, fy, fw, fh = s.frame_window_geometry(wid)
-    right = x + w + max(0, (fx + fw - (x + w)) // 2)
-    bottom = y + h + max(0, (fy + fh - (y + h)) // 2)
+    right = x + w + min(4, max(0, (fx + fw - (x + w)) // 2))
+    bottom = y + h + min(4, max(0, (fy + fh - (y + h)) // 2))
     return right, bottom
 
 
@@ -125,19 +144,21 @@ def test_drags(s, wid):
     # The status bar's size grip, its bottom-right corner, dragged down and right.
     x, y, w, h = s.settle(wid)
     sizes, final = drag(s, wid, (x + w - 3, y + h - 3), (x + w - 3 + 150, y + h - 3 + 90),
-                        "size-grip")
+                        "size-grip", (0, w + 150))
     check_drag(sizes, final, "size grip drag", 0, w + 150)
 
     # The window manager's bottom edge, half way along, dragged down.
     x, y, w, h = final
     _, bottom = border_grips(s, wid)
-    sizes, final = drag(s, wid, (x + w // 2, bottom), (x + w // 2, bottom + 60), "bottom-edge")
+    sizes, final = drag(s, wid, (x + w // 2, bottom), (x + w // 2, bottom + 60), "bottom-edge",
+                        (1, h + 60))
     check_drag(sizes, final, "bottom-edge drag", 1, h + 60)
 
     # The bottom edge dragged up again.
     x, y, w, h = final
     _, bottom = border_grips(s, wid)
-    sizes, final = drag(s, wid, (x + w // 2, bottom), (x + w // 2, bottom - 40), "bottom-up")
+    sizes, final = drag(s, wid, (x + w // 2, bottom), (x + w // 2, bottom - 40), "bottom-up",
+                        (1, h - 40))
     _, _, fw, fh = final
     if (fw, fh) != (rule_width(h - 40), h - 40):
         raise Failure(f"bottom edge dragged up: ended {fw}x{fh}, not {rule_width(h - 40)}x{h - 40}")
@@ -145,13 +166,15 @@ def test_drags(s, wid):
     # The right edge, half way down, dragged out.
     x, y, w, h = final
     right, _ = border_grips(s, wid)
-    sizes, final = drag(s, wid, (right, y + h // 2), (right + 100, y + h // 2), "right-edge")
+    sizes, final = drag(s, wid, (right, y + h // 2), (right + 100, y + h // 2), "right-edge",
+                        (0, w + 100))
     check_drag(sizes, final, "right-edge drag", 0, w + 100)
 
     # The window manager's bottom-right corner, dragged down and right.
     x, y, w, h = final
     right, bottom = border_grips(s, wid)
-    sizes, final = drag(s, wid, (right, bottom), (right + 60, bottom + 80), "corner")
+    sizes, final = drag(s, wid, (right, bottom), (right + 60, bottom + 80), "corner",
+                        (0, w + 60))
     check_drag(sizes, final, "corner drag", 0, w + 60)
     return final
 
