@@ -1,6 +1,5 @@
 #include "game/FrameSizer.h"
 
-#include <algorithm>
 #include <cmath>
 
 namespace tintwork::layout {

@@ -16,7 +16,6 @@
 #include <QScreen>
 #include <QStatusBar>
 #include <QWindow>
-#include <cmath>
 
 namespace tintwork {
 
