@@ -608,4 +608,4 @@ void TestHiveHealth::storeLostWhilePlayingIsMadeWholeByTheClose() {
 }
 
 QTEST_GUILESS_MAIN(TestHiveHealth)
-#include "tst_hive_health.moc"
+#include "test_hive_health.moc"

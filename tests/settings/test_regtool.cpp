@@ -298,4 +298,4 @@ void TestRegTool::programUsesTheGamesHive() {
 }
 
 QTEST_GUILESS_MAIN(TestRegTool)
-#include "tst_regtool.moc"
+#include "test_regtool.moc"

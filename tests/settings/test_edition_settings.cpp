@@ -166,4 +166,4 @@ private slots:
 };
 
 QTEST_GUILESS_MAIN(TestEditionSettings)
-#include "tst_edition_settings.moc"
+#include "test_edition_settings.moc"

@@ -278,4 +278,4 @@ void TestStore::behaviour() {
 }
 
 QTEST_GUILESS_MAIN(TestStore)
-#include "tst_store.moc"
+#include "test_store.moc"

@@ -33,4 +33,4 @@ private slots:
 };
 
 QTEST_GUILESS_MAIN(TestFilePath)
-#include "tst_file_path.moc"
+#include "test_file_path.moc"

@@ -176,4 +176,4 @@ private slots:
 };
 
 QTEST_GUILESS_MAIN(TestHiveText)
-#include "tst_hive_text.moc"
+#include "test_hive_text.moc"
