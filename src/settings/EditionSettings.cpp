@@ -30,7 +30,7 @@ std::optional<bool> FlagSetting::stored(const Settings& settings) const {
 }
 
 bool FlagSetting::read(const Settings& settings) const {
-    return stored(settings).value_or(otherText);
+    return stored(settings).value_or(rule.unreadable);
 }
 
 QString FlagSetting::write(const Settings& settings, bool on) const {
@@ -52,18 +52,17 @@ QStringList TileCellSetting::texts(const Settings& settings, int tileCount) cons
     return settings.ReadSettings(names);
 }
 
-QList<SettingText> firstRunValues(const QString& startingDate, int tileCount) {
-    using namespace setting;
-    QList<SettingText> values = {
-        CompleteHelp.value(CompleteHelp.firstRun),
-        SoundEffect.value(SoundEffect.firstRun),
-        StartingDate.withText(startingDate),
-        Moves.value(0),
-        Duration.value(0),
-        Correct.value(0),
-    };
-    for (int tile = 1; tile <= tileCount; ++tile)
-        values.append(Puzzle.value(tile, tile));
+QList<SettingText> TileCellSetting::firstRunValues(const FirstRun& run) const {
+    QList<SettingText> values;
+    for (int tile = 1; tile <= run.tileCount; ++tile)
+        values.append(value(tile, tile));
+    return values;
+}
+
+QList<SettingText> firstRunValues(const FirstRun& run) {
+    QList<SettingText> values;
+    std::apply([&](const auto&... declared) { (values.append(declared.firstRunValues(run)), ...); },
+               setting::kEditionKey);
     return values;
 }
 

@@ -152,7 +152,7 @@ HiveWrite firstRunWrite(const GameState& state, const GroupDraw& draw) {
         const QString editionKey = editionKeyOf(state.editionName);
         session.createKey(editionKey);
         const QList<SettingText> firstValues =
-            firstRunValues(generalDateText(state.StartTime), state.tileCount());
+            firstRunValues({generalDateText(state.StartTime), state.tileCount()});
         for (const auto& [name, text] : firstValues)
             if (!session.value(editionKey, name))
                 session.setValue(editionKey, name, {REG_SZ, slotBytes(text, kSlotSize)});

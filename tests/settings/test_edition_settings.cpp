@@ -23,7 +23,7 @@ private slots:
         store.emplace(*hive, edition);
         HiveSession session(*hive, HiveSession::Write);
         session.createKey(settings.editionKey());
-        for (const auto& [name, text] : firstRunValues(QStringLiteral("1/2/26 3:04:05"), 4))
+        for (const auto& [name, text] : firstRunValues({QStringLiteral("1/2/26 3:04:05"), 4}))
             session.setValue(settings.editionKey(), name, {REG_SZ, slotBytes(text, kSlotSize)});
         session.commit();
     }
@@ -79,10 +79,16 @@ private slots:
     }
 
     void firstRunOrderAndCount() {
-        const QList<SettingText> values = firstRunValues(QString(), 25);
-        QCOMPARE(values.size(), 6 + 25);
-        QCOMPARE(values.first().first, QStringLiteral("CompleteHelp"));
-        QCOMPARE(values.last(), SettingText(QStringLiteral("Puzzle25"), QStringLiteral("25")));
+        QStringList names;
+        for (const auto& [name, text] : firstRunValues({QString(), 25}))
+            names.append(name);
+        QStringList expected{"CompleteHelp", "SoundEffect", "StartingDate",
+                             "Moves",        "Duration",    "Correct"};
+        for (int tile = 1; tile <= 25; ++tile)
+            expected.append(QStringLiteral("Puzzle%1").arg(tile));
+        QCOMPARE(names, expected);
+        QCOMPARE(firstRunValues({QString(), 25}).last(),
+                 SettingText(QStringLiteral("Puzzle25"), QStringLiteral("25")));
     }
 
     void countersRead_data() {

@@ -20,6 +20,7 @@
 //          counters=MOVES DURATION
 //          unchanged           the hive is byte for byte as at the mark
 
+#include "settings/EditionSettings.h"
 #include "settings/GameState.h"
 #include "settings/Startup.h"
 #include "support/HiveDump.h"
@@ -82,12 +83,12 @@ QDateTime isoTime(const QString& text) {
     return QDateTime::fromString(text, Qt::ISODate);
 }
 
+// Every first-run value in its own slot of 50 bytes, in the declaration's order
+// (its texts are pinned by test_edition_settings); the date stands as "*".
 QStringList firstRunLayout() {
-    QStringList lines = {"CompleteHelp REG_SZ 50 FALSE", "SoundEffect REG_SZ 50 TRUE",
-                         "StartingDate REG_SZ 50 *",     "Moves REG_SZ 50 0",
-                         "Duration REG_SZ 50 0",         "Correct REG_SZ 50 0"};
-    for (int i = 1; i <= 25; ++i)
-        lines.append(QStringLiteral("Puzzle%1 REG_SZ 50 %1").arg(i));
+    QStringList lines;
+    for (const auto& [name, text] : firstRunValues({QStringLiteral("*"), 25}))
+        lines.append(QStringLiteral("%1 REG_SZ 50 %2").arg(name, text));
     return lines;
 }
 
