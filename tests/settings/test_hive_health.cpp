@@ -146,22 +146,52 @@ Run runProcess(const QString& program, const QStringList& args) {
             QString::fromLocal8Bit(p.readAllStandardError())};
 }
 
-// Runs the probe as a process that permissions truly bind: root ignores a folder's
-// missing write bit, so as root it runs without any capability (setpriv empties the
-// bounding and inheritable sets, which leaves an exec'd root process none), while
-// the files stay reachable with the same user id.
-Run runProbeUnprivileged(const QStringList& args) {
+// How the probe runs as a process that permissions truly bind. Root ignores a
+// folder's missing write bit, so as root it runs either without any capability
+// (setpriv empties the bounding and inheritable sets, which leaves an exec'd root
+// process none; the files stay reachable with the same user id) or, where
+// capabilities cannot be dropped, as the unprivileged user "nobody", which then
+// owns the test's files.
+enum class Unprivileged { NotRoot, NoCapabilities, OtherUser, Impossible };
+
+constexpr uid_t kNobody = 65534;
+const QStringList kDropCapabilities{"--bounding-set=-all", "--inh-caps=-all"};
+const QStringList kBecomeNobody{"--reuid=65534", "--regid=65534", "--clear-groups"};
+
+Unprivileged unprivilegedWay() {
     if (geteuid() != 0)
-        return runProcess(probe(), args);
-    return runProcess(QStringLiteral("setpriv"),
-                      QStringList{"--bounding-set=-all", "--inh-caps=-all", probe()} + args);
+        return Unprivileged::NotRoot;
+    if (runProcess(QStringLiteral("setpriv"), kDropCapabilities + QStringList{"true"}).status == 0)
+        return Unprivileged::NoCapabilities;
+    if (runProcess(QStringLiteral("setpriv"), kBecomeNobody + QStringList{"true"}).status == 0)
+        return Unprivileged::OtherUser;
+    return Unprivileged::Impossible;
 }
 
-bool canDropPrivileges() {
-    if (geteuid() != 0)
-        return true;
-    return runProcess(QStringLiteral("setpriv"), {"--bounding-set=-all", "--inh-caps=-all", "true"})
-               .status == 0;
+// Hands a folder and everything in it to "nobody" (kept as they are otherwise).
+bool giveToNobody(const QString& dir) {
+    bool ok = ::chown(QFile::encodeName(dir).constData(), kNobody, kNobody) == 0;
+    QDirIterator it(dir, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext())
+        ok = ::lchown(QFile::encodeName(it.next()).constData(), kNobody, kNobody) == 0 && ok;
+    return ok;
+}
+
+Run runProbeUnprivileged(Unprivileged way, const QString& dir, const QStringList& args) {
+    switch (way) {
+    case Unprivileged::NotRoot:
+    case Unprivileged::Impossible:
+        break;
+    case Unprivileged::NoCapabilities:
+        return runProcess(QStringLiteral("setpriv"),
+                          kDropCapabilities + QStringList{probe()} + args);
+    case Unprivileged::OtherUser:
+        if (!giveToNobody(dir))
+            return {-1, QString(), QStringLiteral("the test's files could not be given to nobody")};
+        return runProcess(QStringLiteral("setpriv"), kBecomeNobody + QStringList{probe()} + args);
+    }
+    return runProcess(probe(), args);
 }
 
 } // namespace
@@ -247,8 +277,10 @@ void TestHiveHealth::unwritableHivePlaysInMemory_data() {
 void TestHiveHealth::unwritableHivePlaysInMemory() {
     QFETCH(QString, where);
     QFETCH(QString, startMoves);
-    if (!canDropPrivileges())
-        QSKIP("setpriv cannot drop root's capabilities here");
+    const Unprivileged way = unprivilegedWay();
+    // A permission check that cannot run must fail the run, not pass unseen.
+    QVERIFY2(way != Unprivileged::Impossible,
+             "running as root, and setpriv can neither drop capabilities nor change the user");
     QTemporaryDir dir;
     const QString path = dir.filePath(where);
     const QString folder = QFileInfo(path).absolutePath();
@@ -263,7 +295,7 @@ void TestHiveHealth::unwritableHivePlaysInMemory() {
     QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     const QStringList before = snapshot(dir.path());
 
-    const Run run = runProbeUnprivileged({"open", path});
+    const Run run = runProbeUnprivileged(way, dir.path(), {"open", path});
 
     QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     QCOMPARE(run.status, 0);
@@ -277,15 +309,16 @@ void TestHiveHealth::unwritableHivePlaysInMemory() {
 }
 
 void TestHiveHealth::unreadableHiveIsLeftAndTold() {
-    if (!canDropPrivileges())
-        QSKIP("setpriv cannot drop root's capabilities here");
+    const Unprivileged way = unprivilegedWay();
+    QVERIFY2(way != Unprivileged::Impossible,
+             "running as root, and setpriv can neither drop capabilities nor change the user");
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("hive.sqlite3"));
     makeSavedGame(path, QStringLiteral("7"));
     QVERIFY(QFile::setPermissions(path, QFile::WriteOwner));
     const QStringList before = snapshot(dir.path());
 
-    const Run run = runProbeUnprivileged({"open", path});
+    const Run run = runProbeUnprivileged(way, dir.path(), {"open", path});
 
     QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
     QCOMPARE(run.status, 0);
