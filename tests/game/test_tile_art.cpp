@@ -1,6 +1,7 @@
 // The tiles' faces, judged from the painted pictures: the colour of an edge is
 // read from the middle of its trapezoid.
 
+#include "game/Board.h"
 #include "game/TileArt.h"
 #include "game/TileText.h"
 
@@ -228,10 +229,18 @@ class TestTileArt : public QObject {
     Q_OBJECT
 
 private slots:
-    void homeTableIsAPermutation() {
-        QSet<int> cells(kHome.begin() + 1, kHome.end());
+    // The copy above is the board's own table (the tiles' tags), and that table
+    // gives every cell exactly one tile.
+    void homeTableIsTheBoardsAndAPermutation() {
+        QSet<int> cells;
+        for (int tile = 1; tile <= N * N; ++tile) {
+            QCOMPARE(homeCell(tile), kHome[tile]);
+            cells.insert(homeCell(tile));
+        }
         QCOMPARE(cells.size(), N * N);
         QVERIFY(!cells.contains(0));
+        QVERIFY(
+            std::all_of(cells.begin(), cells.end(), [](int c) { return c >= 1 && c <= N * N; }));
     }
 
     void solvedPictureMatchesAcrossEveryInnerEdge_data() {
