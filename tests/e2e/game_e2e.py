@@ -3,7 +3,6 @@
 start again and find the same board."""
 import signal
 import sys
-import time
 
 import harness
 from harness import Failure
@@ -18,14 +17,23 @@ def cell_centre(origin, cell):
     return ox + 13 + col * 53 + 26, oy + 13 + row * 40 + 20
 
 
-def board_crop(session, wid, origin):
-    w, h, data = session.pixels(wid)
+def crop(shot, origin):
+    """The board's 278 x 213 pixels out of the window's."""
+    w, _, data = shot
     ox, oy = origin
     rows = []
     for y in range(oy, oy + 213):
         start = (y * w + ox) * 3
         rows.append(data[start:start + 278 * 3])
     return b"".join(rows)
+
+
+def board_after_input(session, wid, origin):
+    """The board once the program has handled the clicks and keys sent so far: the
+    about box, asked for after them, opens only then (and is closed again)."""
+    about = session.open_by_keys(wid, "About Tintwork", "alt+g", "a")
+    session.close_with_escape(about, "About Tintwork", "about box")
+    return crop(session.painted(wid), origin)
 
 
 def expect(values, name, text):
@@ -39,10 +47,9 @@ def expect(values, name, text):
 def test(s):
     s.start()
     wid = s.wait_window(TITLE)
-    time.sleep(0.3)
+    origin = harness.wait_board(s, wid)
     s.focus(wid)
     x, y, _, _ = s.geometry(wid)
-    origin = harness.board_origin(s, wid)
     s.screenshot("started")
 
     # Mouse: tile 1 (on cell 1) with tile 25 (on cell 25).
@@ -60,9 +67,8 @@ def test(s):
         raise Failure("the refused-number message did not close")
     s.focus(wid)
     s.keys("3", "Return", "4", "Return")
-    time.sleep(0.3)
+    before = board_after_input(s, wid, origin)
     s.screenshot("played")
-    before = board_crop(s, wid, origin)
 
     s.exit_with_ctrl_x(wid)
     values = s.query(EDITION_KEY)
@@ -79,15 +85,15 @@ def test(s):
     # The second start shows the same board.
     s.start()
     wid = s.wait_window(TITLE)
-    time.sleep(0.3)
+    origin = harness.wait_board(s, wid)
+    after = crop(s.pixels(wid), origin)
     s.screenshot("restarted")
-    after = board_crop(s, wid, harness.board_origin(s, wid))
     if after != before:
         raise Failure("the board after the restart differs from the board at close")
     # A request to quit (as at the end of a desktop session) saves like a close.
     s.focus(wid)
     s.keys("1", "0", "Return", "1", "1", "Return")
-    time.sleep(0.3)
+    board_after_input(s, wid, origin)
     s.app.send_signal(signal.SIGTERM)
     if s.wait_exit() != 0:
         raise Failure("SIGTERM did not end the program through its close")

@@ -349,6 +349,29 @@ class Session:
         pos += 1
         return int(fields[1]), int(fields[2]), data[pos:]
 
+    def wait_pixels(self, wid, condition, what, timeout=15):
+        """The window's pixels (as pixels() gives them) once condition(them) holds."""
+        deadline = time.time() + timeout
+        while True:
+            shot = self.pixels(wid)
+            if condition(shot):
+                return shot
+            if time.time() > deadline:
+                raise Failure(f"waited in vain for {what}")
+            time.sleep(0.1)
+
+    def painted(self, wid, timeout=15):
+        """The window's pixels once two captures in a row agree: what it shows
+        after the events sent so far (a screenshot's moment, never a fixed wait)."""
+        last = []
+
+        def unchanged(shot):
+            same = last == [shot]
+            last[:] = [shot]
+            return same
+
+        return self.wait_pixels(wid, unchanged, "the window to finish painting", timeout)
+
     # --- the store -------------------------------------------------------
     def reg(self, *args):
         return subprocess.run([os.path.join(self.build_dir, "tintwork-reg"), *args], env=self.env,
@@ -414,6 +437,20 @@ def board_origin(session, wid):
             if green(x, y) and green(x, y + 1) and green(x + 1, y):
                 return x, y
     raise Failure("no board found in the frame window")
+
+
+def wait_board(session, wid):
+    """The board's origin once the frame shows the board and has finished painting."""
+    def shows_board(_shot):
+        try:
+            board_origin(session, wid)
+            return True
+        except Failure:
+            return False
+
+    session.wait_pixels(wid, shows_board, "the board to be shown")
+    session.painted(wid)
+    return board_origin(session, wid)
 
 
 def run(test, build_dir, name):

@@ -85,7 +85,7 @@ def splash_and_windows(s):
     if not unmapped(s, splash):
         raise Failure("the splash screen stayed after the main window came up")
     check_no_upload_code(s)
-    time.sleep(0.3)
+    s.painted(wid)
     s.screenshot("main")
     # Closed at once: the player closes an idle device after a few quiet seconds,
     # and SDL's disk driver starts its file anew when the device opens again.
@@ -97,12 +97,11 @@ def about_and_help(s):
     s.start()
     wid = s.wait_window(MAIN)
     about = s.open_by_keys(wid, "About Tintwork", "alt+g", "a")
-    time.sleep(0.2)
+    s.painted(about)
     s.screenshot("about")
     s.close_with_escape(about, "About Tintwork", "about box")
 
-    s.open_by_keys(wid, "Tintwork Help Topics", "F1")
-    time.sleep(0.2)
+    s.painted(s.open_by_keys(wid, "Tintwork Help Topics", "F1"))
     s.screenshot("help")
     s.exit_with_ctrl_x(wid)
 
@@ -110,7 +109,7 @@ def about_and_help(s):
 def without_splash_sounds(s):
     s.start(s.program_copy(leave_out=("Drumroll.wav", "Chimes.wav")))
     wid = s.wait_window(MAIN)
-    time.sleep(0.3)
+    harness.wait_board(s, wid)
     s.screenshot("no-splash-sounds")
     s.exit_with_ctrl_x(wid)
 
