@@ -25,16 +25,16 @@ void LazyTransfer::execute(const QString& operation) {
 }
 
 void LazyTransfer::loadModule() {
-    QString problem;
-    const auto create =
-        moduleFunction<CreateTransferBackend>(modulePath_, kCreateTransferBackend, &problem);
-    if (!create)
+    auto made = makeFromModule<CreateTransferBackend>(
+        modulePath_, kCreateTransferBackend,
+        TransferBackend::Events{[this](int state) { emit StateChanged(state); },
+                                [this] { emit requestFinished(); }});
+    if (!made.object)
         throw TransferError(
             QStringLiteral("The upload cannot start: its part of the program, \"%1\", cannot be "
                            "loaded (%2).")
-                .arg(QDir::toNativeSeparators(modulePath_), problem));
-    backend_.reset(create(
-        {[this](int state) { emit StateChanged(state); }, [this] { emit requestFinished(); }}));
+                .arg(QDir::toNativeSeparators(modulePath_), made.problem));
+    backend_ = std::move(made.object);
 }
 
 } // namespace tintwork

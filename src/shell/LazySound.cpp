@@ -10,8 +10,9 @@ namespace tintwork {
 
 LazySound::LazySound(const QString& modulePath) {
     loader_ = std::thread([this, modulePath] {
-        if (const auto create = moduleFunction<CreateSound>(modulePath, kCreateSound, &problem_))
-            player_.reset(create());
+        auto made = makeFromModule<CreateSound>(modulePath, kCreateSound);
+        player_ = std::move(made.object);
+        problem_ = made.problem;
     });
 }
 
