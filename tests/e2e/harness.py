@@ -372,12 +372,6 @@ class Session:
 
         return self.wait_pixels(wid, unchanged, "the window to finish painting", timeout)
 
-    def input_handled(self, wid):
-        """Returns once the program has handled the keys and clicks sent to it so
-        far: the about box, asked for after them, opens only then (and is closed)."""
-        about = self.open_by_keys(wid, "About Tintwork", "alt+g", "a")
-        self.close_with_escape(about, "About Tintwork", "about box")
-
     # --- the store -------------------------------------------------------
     def reg(self, *args):
         return subprocess.run([os.path.join(self.build_dir, "tintwork-reg"), *args], env=self.env,
