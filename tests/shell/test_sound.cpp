@@ -1,20 +1,19 @@
 // SdlSound against SDL's disk driver, which writes every sample it plays to a
-// file (silence included) at the pace of a real device.
+// file (silence included) at the pace of a real device. No check here measures
+// time (bench_sound prints how long the calls take): a call that must not wait
+// for a sound gets one longer than the test's time limit.
 
 #include "shell/LazySound.h"
 #include "shell/SdlSound.h"
 
-#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QtEndian>
 #include <csignal>
 #include <memory>
-#include <thread>
 
 using namespace tintwork;
-using namespace std::chrono_literals;
 
 namespace {
 
@@ -63,6 +62,9 @@ private:
         return writeFile(name, constantWave(value, static_cast<int>(seconds * kRate)));
     }
 
+    // Longer than ctest lets this test run: a play() that waited for it fails.
+    QString endlessWave() const { return writeWave("endless.wav", 3000, 400.0); }
+
     // The samples the device rendered (read after the player is gone).
     QList<qint16> rendered() const {
         QFile f(path("rendered.raw"));
@@ -84,30 +86,33 @@ private slots:
         qputenv("SDL_DISKAUDIOFILE", path("rendered.raw").toLocal8Bit());
     }
 
+    // A new sound replaces the playing one at once, so a second sound started
+    // right after a synchronous one cuts nothing off only if the first had
+    // already been played whole.
     void syncReturnsAfterTheWholeSound() {
         const int frames = kRate * 3 / 10;
         const QString wave = writeWave("short.wav", 3000, 0.3);
-        QElapsedTimer timer;
+        const QString next = writeWave("next.wav", -2000, 0.1);
         {
             SdlSound sound;
-            timer.start();
             sound.play(wave, Sound::Mode::Sync);
-            QVERIFY2(timer.elapsed() >= 300, qPrintable(QString::number(timer.elapsed())));
+            sound.play(next, Sound::Mode::Sync);
         }
-        QCOMPARE(rendered().count(3000), frames);
+        const QList<qint16> out = rendered();
+        QCOMPARE(out.count(3000), frames);
+        QCOMPARE(out.count(-2000), kRate / 10);
+        QVERIFY(out.lastIndexOf(3000) < out.indexOf(-2000));
     }
 
     void asyncReturnsAtOnceAndPlays() {
-        const QString wave = writeWave("long.wav", 3000, 3.0);
+        const QString wave = endlessWave();
         {
             SdlSound sound;
-            QElapsedTimer timer;
-            timer.start();
             sound.play(wave, Sound::Mode::Async);
-            QVERIFY2(timer.elapsed() < 1500, qPrintable(QString::number(timer.elapsed())));
-            std::this_thread::sleep_for(300ms);
+            // Back before the end, and the sound goes on playing.
+            QTRY_VERIFY_WITH_TIMEOUT(rendered().count(3000) > 0, 60000);
         }
-        QVERIFY(rendered().count(3000) > 0);
+        QVERIFY(rendered().count(3000) < 400 * kRate);
     }
 
     void newSoundReplacesThePlayingOne() {
@@ -116,7 +121,8 @@ private slots:
         {
             SdlSound sound;
             sound.play(first, Sound::Mode::Async);
-            std::this_thread::sleep_for(200ms);
+            // Some of the first is out before the second replaces it.
+            QTRY_VERIFY_WITH_TIMEOUT(rendered().count(1000) > 0, 60000);
             sound.play(second, Sound::Mode::Sync);
         }
         const QList<qint16> out = rendered();
@@ -166,10 +172,7 @@ private slots:
         const QString good = writeWave("good.wav", 3000, 0.1);
         {
             SdlSound sound;
-            QElapsedTimer timer;
-            timer.start();
             sound.play(bad, Sound::Mode::Sync);
-            QVERIFY(timer.elapsed() < 1000);
             sound.play(good, Sound::Mode::Sync); // the player still works afterwards
         }
         const QList<qint16> out = rendered();
@@ -179,16 +182,15 @@ private slots:
 
     void deviceThatCannotOpenIsIgnored() {
         qputenv("SDL_AUDIODRIVER", "no-such-driver");
-        const QString wave = writeWave("long.wav", 3000, 3.0);
+        const QString wave = endlessWave();
         SdlSound sound;
-        QElapsedTimer timer;
-        timer.start();
+        sound.play(wave, Sound::Mode::Sync); // returns: it does not wait for the sound
         sound.play(wave, Sound::Mode::Sync);
         sound.play(wave, Sound::Mode::Sync);
         bool worked = false;
         sound.playInTurn({wave, wave}, [&] { worked = true; });
-        QVERIFY(timer.elapsed() < 1000);
         QVERIFY(worked);
+        QVERIFY(!QFile::exists(path("rendered.raw")));
     }
 
     // The program's player: the module's SDL player, made on a thread of its own.
@@ -205,18 +207,15 @@ private slots:
     }
 
     void withoutTheModuleSoundsAreSkipped() {
-        const QString wave = writeWave("long.wav", 3000, 3.0);
+        const QString wave = endlessWave();
         bool worked = false;
-        QElapsedTimer timer;
-        timer.start();
         {
             LazySound sound(path("no-such-module"));
             QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^No sound: "));
-            sound.play(wave, Sound::Mode::Sync);
+            sound.play(wave, Sound::Mode::Sync); // returns: it does not wait for the sound
             sound.play(wave, Sound::Mode::Sync);
             sound.playInTurn({wave, wave}, [&] { worked = true; });
         }
-        QVERIFY(timer.elapsed() < 1000);
         QVERIFY(worked);
         QVERIFY(rendered().isEmpty());
     }
