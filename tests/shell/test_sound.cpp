@@ -10,8 +10,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QtEndian>
+#include <chrono>
 #include <csignal>
 #include <memory>
+#include <thread>
 
 using namespace tintwork;
 
@@ -147,7 +149,7 @@ private slots:
                 waited.start();
                 while (!firstHeardDuringWork && waited.elapsed() < 5000) {
                     firstHeardDuringWork = rendered().count(1000) > 0;
-                    std::this_thread::sleep_for(10ms);
+                    std::this_thread::sleep_for(std::chrono::milliseconds(10));
                 }
             });
         }
