@@ -69,9 +69,8 @@ int main(int argc, char* argv[]) {
     std::printf("relayout of the 25 tiles:           %8.2f us (median)\n", layoutUs);
 
     for (int scale : {1, 4}) {
-        s.TileWidth = layout::kMinTileWidth * float(scale);
-        s.TileHeight = layout::kMinTileHeight * float(scale);
-        desktop.layoutBoard();
+        desktop.layoutBoard(
+            {layout::kMinTileWidth * float(scale), layout::kMinTileHeight * float(scale)});
         QImage image(desktop.size(), QImage::Format_RGB32);
         const double paintUs = medianMicros(200, [&](int) {
             QPainter painter(&image);

@@ -34,14 +34,9 @@ public:
     virtual void unloadMainWindow() = 0;
     virtual void unloadCongratulation() = 0;
 
-    // The program's sound switch: the check mark of the Game menu's Sound Effect.
-    virtual bool soundOn() const = 0;
-    // The text of the main window's status panel (1..3), empty when not loaded.
-    virtual QString statusPanelText(int panel) const = 0;
-
     // Plays a sound effect from the program's directory, gated by the sound switch.
     void playEffect(const QString& fileName, Sound::Mode mode) const {
-        if (soundOn())
+        if (state.soundOn)
             platform.sound.play(state.programFile(fileName), mode);
     }
 

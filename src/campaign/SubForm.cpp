@@ -3,6 +3,7 @@
 #include "app/ScreenUnits.h"
 #include "app/WindowPlacement.h"
 #include "campaign/CampaignRules.h"
+#include "game/GameClock.h"
 #include "settings/Startup.h"
 
 #include <QApplication>
@@ -251,7 +252,7 @@ EntryInputs SubForm::entryInputs() const {
     in.startingDate = stored(setting::StartingDate);
     in.moves = state.Moves;
     in.duration = state.Duration;
-    in.correctTiles = forms_.statusPanelText(3);
+    in.correctTiles = statusTexts(state)[2];
     in.completeHelp = stored(setting::CompleteHelp);
     return in;
 }

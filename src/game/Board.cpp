@@ -40,12 +40,14 @@ int Board::recountCorrect() {
     for (int i = 1; i <= tileCount(); ++i)
         if (isCorrect(i))
             ++s_.CorrectCount;
+    emit countersChanged();
     return s_.CorrectCount;
 }
 
 void Board::exchange(int a, int b) {
     std::swap(s_.Puzzle[a], s_.Puzzle[b]);
     countUp(s_.Moves);
+    emit moved(a, b);
 }
 
 std::vector<int> repairArrangement(const QStringList& stored) {

@@ -3,6 +3,7 @@
 #include "settings/EditionSettings.h"
 #include "settings/GameState.h"
 
+#include <QObject>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -23,8 +24,10 @@ struct SessionFlags {
 };
 
 // The rules of the board over the shared game state: where each tile stands
-// (Puzzle), the counters, the correct tiles. The window only draws what this says.
-class Board {
+// (Puzzle), the counters, the correct tiles. It announces its changes; the
+// windows listen and draw what it says.
+class Board : public QObject {
+    Q_OBJECT
 public:
     explicit Board(GameState& state) : s_(state) {}
 
@@ -34,11 +37,11 @@ public:
     // The tile standing on a cell, 0 when none does.
     int tileOnCell(int cell) const;
 
-    // Recounts CorrectCount over all tiles and returns it.
+    // Recounts CorrectCount over all tiles, announces the counters and returns it.
     int recountCorrect();
     bool isComplete() const { return s_.CorrectCount == tileCount(); }
 
-    // Tile a moves to b's cell and b to a's; one move.
+    // Tile a moves to b's cell and b to a's; one move. Announces `moved`.
     void exchange(int a, int b);
 
     // Reads Puzzle1..PuzzleN*N. An arrangement that is not a permutation of the
@@ -53,6 +56,12 @@ public:
     QString save(const Settings& settings, const SessionFlags& flags = {}) const;
 
     GameState& state() { return s_; }
+
+signals:
+    // Tiles a and b have exchanged their cells.
+    void moved(int a, int b);
+    // Moves, Duration or CorrectCount may have changed (after every recount).
+    void countersChanged();
 
 private:
     GameState& s_;

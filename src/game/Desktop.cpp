@@ -26,6 +26,7 @@ Desktop::Desktop(WindowRegistry& forms)
     setAccessibleName(QStringLiteral("Board"));
     createMenu();
     createTiles();
+    connect(&board_, &Board::moved, this, &Desktop::showMove);
     Form_Load();
 }
 
@@ -62,14 +63,13 @@ void Desktop::createTiles() {
 }
 
 void Desktop::Form_Load() {
-    GameState& s = forms_.state;
     mnuForm->setVisible(false);
-    mnuSoundEffect->setChecked(setting::SoundEffect.read(settings()));
+    forms_.state.soundOn = setting::SoundEffect.read(settings());
+    mnuSoundEffect->setChecked(soundOn());
     const bool marks = preference::EdgeMarks.read(settings().hive());
     for (int i = 1; i <= board_.tileCount(); ++i)
         ImgPuzzle[i]->setEdgeMarks(marks);
-    s.TileWidth = layout::toTwips(ImgPuzzle[1]->width());
-    s.TileHeight = layout::toTwips(ImgPuzzle[1]->height());
+    tile_ = {layout::toTwips(ImgPuzzle[1]->width()), layout::toTwips(ImgPuzzle[1]->height())};
     play_.SelectedTile = 0;
     repaired_ = board_.load(settings());
     layoutBoard();
@@ -84,20 +84,14 @@ void Desktop::start() {
     Timer1.start(1000);
 }
 
-bool Desktop::soundOn() const {
-    return mnuSoundEffect->isChecked();
-}
-
 void Desktop::placeTile(int id) {
-    const GameState& s = forms_.state;
-    ImgPuzzle[id]->setGeometry(
-        layout::tileRectPixels(board_.cellOf(id), s.N, {s.TileWidth, s.TileHeight}));
+    ImgPuzzle[id]->setGeometry(layout::tileRectPixels(board_.cellOf(id), side(), tile_));
     ImgPuzzle[id]->setCell(board_.cellOf(id));
 }
 
-void Desktop::layoutBoard() {
-    const GameState& s = forms_.state;
-    const QSize size = layout::boardSizePixels(s.N, {s.TileWidth, s.TileHeight});
+void Desktop::layoutBoard(layout::TileSize tile) {
+    tile_ = tile;
+    const QSize size = layout::boardSizePixels(side(), tile_);
     if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()))
         sub->resize(size);
     resize(size);
@@ -116,17 +110,20 @@ void Desktop::ImgPuzzle_Click(int Index) {
         ImgPuzzle[Index]->setSelected(false);
         break;
     case ClickOutcome::Exchanged:
-        ImgPuzzle[outcome.other]->setSelected(false);
-        ImgPuzzle[Index]->setSelected(false);
-        // Both from the board, so a resize between the two clicks cannot leave a
-        // tile drawn on the wrong cell.
-        placeTile(outcome.other);
-        placeTile(Index);
-        UpdateStatusBar();
+        // The board has announced the move (showMove) and the counters.
         if (outcome.congratulate)
             forms_.loadCongratulation();
         break;
     }
+}
+
+void Desktop::showMove(int a, int b) {
+    ImgPuzzle[a]->setSelected(false);
+    ImgPuzzle[b]->setSelected(false);
+    // Both from the board, so a resize between the two clicks cannot leave a
+    // tile drawn on the wrong cell.
+    placeTile(a);
+    placeTile(b);
 }
 
 void Desktop::Form_KeyPress(int KeyAscii) {
@@ -171,8 +168,8 @@ void Desktop::Timer1_Timer() {
 }
 
 void Desktop::UpdateStatusBar() {
+    // The recount announces the counters; the frame's status bar listens.
     board_.recountCorrect();
-    emit statusTextsChanged(statusTexts(forms_.state));
 }
 
 void Desktop::mnuComplete_Click() {
@@ -192,6 +189,7 @@ void Desktop::mnuComplete_Click() {
 
 void Desktop::mnuSoundEffect_Click() {
     // The action has already flipped its own check mark.
+    forms_.state.soundOn = mnuSoundEffect->isChecked();
     soundChosen_ = soundOn();
     tellWriteFailure(setting::SoundEffect.write(settings(), *soundChosen_));
 }
@@ -225,6 +223,7 @@ void Desktop::Form_Unload(int /*Cancel: never set*/) {
         forms_.platform.sound.play(forms_.state.programFile(QStringLiteral("Tada.wav")),
                                    Sound::Mode::Sync);
         // Cleared for the rest of the close only; the stored setting keeps its value.
+        forms_.state.soundOn = false;
         mnuSoundEffect->setChecked(false);
     }
     const QString failure = board_.save(settings(), {soundChosen_, play_.completeHelpUsed()});
@@ -232,7 +231,7 @@ void Desktop::Form_Unload(int /*Cancel: never set*/) {
     if (!failure.isEmpty())
         forms_.platform.messageBox.show(saveFailedNotice(settings().hive().filePath(), failure),
                                         mb::Critical);
-    forms_.state.LayoutBusy = true;
+    emit unloading();
     forms_.unloadAbout();
     forms_.unloadHelp();
     forms_.unloadEntryForm();

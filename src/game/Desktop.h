@@ -3,6 +3,7 @@
 #include "app/WindowRegistry.h"
 #include "game/Board.h"
 #include "game/GameClock.h"
+#include "game/Layout.h"
 
 #include <QTimer>
 #include <QWidget>
@@ -29,7 +30,9 @@ public:
     // when the stored arrangement had to be repaired.
     void start();
 
-    bool soundOn() const;
+    // The board's rules, which announce moves and counters.
+    Board& board() { return board_; }
+    bool soundOn() const { return forms_.state.soundOn; }
     QMenu* gameMenu() const { return mnuTitle1; }
     TileView* tile(int id) const { return ImgPuzzle[id]; }
     // Tiles per row and column; the tile standing on a cell (1..side*side).
@@ -45,8 +48,11 @@ public:
     void Form_KeyPress(int KeyAscii);
     void Timer1_Timer();
     void UpdateStatusBar();
-    // Places the board window and every tile by the layout rule.
-    void layoutBoard();
+    // Places the board window and every tile by the layout rule, at `tile`
+    // (kept for later placements) or at the size it was last laid out at.
+    void layoutBoard(layout::TileSize tile);
+    void layoutBoard() { layoutBoard(tile_); }
+    layout::TileSize tileSize() const { return tile_; }
 
     void mnuComplete_Click();
     void mnuSoundEffect_Click();
@@ -63,8 +69,8 @@ public:
     QAction* mnuExit = nullptr;
 
 signals:
-    // The status panels' texts changed; the frame shows them.
-    void statusTextsChanged(const StatusTexts& texts);
+    // The close sequence has begun: the frame stops laying out the board.
+    void unloading();
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -77,6 +83,7 @@ private:
     QTimer Timer1;
     QMenu* mnuTitle1 = nullptr;
     std::array<TileView*, 101> ImgPuzzle{};
+    layout::TileSize tile_{layout::kMinTileWidth, layout::kMinTileHeight};
     bool unloaded_ = false;
     // The sound switch as the player last chose it in this session, stored again
     // by the close.
@@ -89,6 +96,7 @@ private:
     void createMenu();
     void createTiles();
     void placeTile(int id);
+    void showMove(int a, int b);
     // Tells the player once per session that a write during play failed.
     void tellWriteFailure(const QString& reason);
 };

@@ -145,15 +145,6 @@ Desktop* Forms::desktop() const {
     return mainWindow_ ? mainWindow_->desktop() : nullptr;
 }
 
-bool Forms::soundOn() const {
-    const Desktop* board = desktop();
-    return board && board->soundOn();
-}
-
-QString Forms::statusPanelText(int panel) const {
-    return mainWindow_ ? mainWindow_->statusPanelText(panel) : QString();
-}
-
 QString Forms::helpFilePath() const {
     return state.programFile(QStringLiteral("TWKHELPFORDEMO.HLP"));
 }

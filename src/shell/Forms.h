@@ -49,9 +49,6 @@ public:
     SubForm* entryForm() const;
     FrmCongratuation* congratulation() const;
 
-    bool soundOn() const override;
-    QString statusPanelText(int panel) const override;
-
     QString helpFilePath() const;
 
 private:

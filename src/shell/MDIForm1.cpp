@@ -40,7 +40,7 @@ void MDIForm1::showLoaded() {
 }
 
 void MDIForm1::MDIForm_Initialize() {
-    forms_.state.LayoutBusy = true;
+    LayoutBusy = true;
 }
 
 void MDIForm1::createStatusBar() {
@@ -75,28 +75,30 @@ void MDIForm1::MDIForm_Load() {
     setWindowTitle(QStringLiteral("Tintwork - [") + s.editionName + u']');
 
     desktop_ = new Desktop(forms_);
-    connect(desktop_, &Desktop::statusTextsChanged, this, &MDIForm1::setStatusPanels);
+    connect(&desktop_->board(), &Board::countersChanged, this,
+            [this] { setStatusPanels(statusTexts(forms_.state)); });
+    connect(desktop_, &Desktop::unloading, this, [this] { LayoutBusy = true; });
     boardWindow_ = mdiArea_->addSubWindow(desktop_, Qt::FramelessWindowHint);
     boardWindow_->move(0, 0);
     desktop_->layoutBoard();
     boardWindow_->show();
     desktop_->setFocus();
     menuBar()->addMenu(desktop_->gameMenu());
-    s.TileWidth = toTwips(desktop_->tile(1)->width());
-    s.TileHeight = toTwips(desktop_->tile(1)->height());
+    TileWidth = toTwips(desktop_->tile(1)->width());
+    TileHeight = toTwips(desktop_->tile(1)->height());
 
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
     const QSizeF screenTwips(toTwips(screen.width()), toTwips(screen.height()));
-    const QSizeF frame = layout::initialFrameSize(s.N, {s.TileWidth, s.TileHeight}, screenTwips);
+    const QSizeF frame = layout::initialFrameSize(s.N, {TileWidth, TileHeight}, screenTwips);
     setFrameSize(float(frame.width()), float(frame.height()));
     // The window manager keeps the frame from getting smaller than the rule
     // allows (than the screen, when that is smaller still).
     setMinimumSize(layout::smallestFramePixels(s.N).boundedTo(size()));
     mdiArea_->setBackground(desktop_->palette().color(QPalette::Window));
-    sizer_.emplace(s.N, layout::TileSize{s.TileWidth, s.TileHeight}, size());
+    sizer_.emplace(s.N, layout::TileSize{TileWidth, TileHeight}, size());
     centreWindow(*this, screenArea(*this));
     desktop_->UpdateStatusBar();
-    s.LayoutBusy = false;
+    LayoutBusy = false;
 }
 
 void MDIForm1::setFrameSize(float widthTwips, float heightTwips) {
@@ -113,7 +115,7 @@ layout::WindowState MDIForm1::currentState() const {
 }
 
 void MDIForm1::MDIForm_Resize() {
-    if (forms_.state.LayoutBusy || !sizer_)
+    if (LayoutBusy || !sizer_)
         return;
     const std::optional<layout::TileSize> tile =
         sizer_->given(currentState(), size(), forms_.platform.pointer.buttonHeld());
@@ -152,10 +154,9 @@ void MDIForm1::askForSize(QSize frame) {
 }
 
 void MDIForm1::layOut(layout::TileSize tile) {
-    GameState& s = forms_.state;
-    s.TileWidth = tile.width;
-    s.TileHeight = tile.height;
-    desktop_->layoutBoard();
+    TileWidth = tile.width;
+    TileHeight = tile.height;
+    desktop_->layoutBoard(tile);
 }
 
 QSize MDIForm1::room() const {

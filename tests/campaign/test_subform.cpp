@@ -260,6 +260,7 @@ private slots:
     void submitWritesTheRecord() {
         state.Moves = 212;
         state.Duration = 3725;
+        state.CorrectCount = 7; // as last counted by the board
         state.settings->WriteSetting(QStringLiteral("CompleteHelp"), QStringLiteral("TRUE"));
         fillAll();
         text("TxtFullname")->setText(QStringLiteral(" Zoë \"Z\" Lee "));
@@ -271,10 +272,9 @@ private slots:
         const QString head = QStringLiteral("Gold,123-123-123-123,\"TESTHOST\",\"tester\",");
         const QString tail =
             QStringLiteral(
-                ",%1,212,3725,%2,TRUE,\" Zoë \"\"Z\"\" Lee \",\"ann@example.org\",Canada,"
+                ",%1,212,3725,7/25,TRUE,\" Zoë \"\"Z\"\" Lee \",\"ann@example.org\",Canada,"
                 "Female,\"26 to 40\",\"US$2,001 to US$3,000\",\"Teacher\"\r\n")
-                .arg(state.settings->ReadSetting(QStringLiteral("StartingDate")),
-                     forms->statusPanelText(3));
+                .arg(state.settings->ReadSetting(QStringLiteral("StartingDate")));
         const QString record = QString::fromUtf8(recordFile());
         QVERIFY2(record.startsWith(head) && record.endsWith(tail), qPrintable(record));
         const QString entryTime =

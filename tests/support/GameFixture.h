@@ -14,8 +14,7 @@ inline void resetGame(GameState& state, const QString& edition = QStringLiteral(
     state.Duration = 0;
     state.CorrectCount = 0;
     state.Puzzle.fill(0);
-    state.TileWidth = state.TileHeight = 0;
-    state.LayoutBusy = false;
+    state.soundOn = false;
     state.useHive(Hive::inMemory());
     InitSettings(state, [] { return 123; });
 }

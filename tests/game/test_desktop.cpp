@@ -1,26 +1,14 @@
-// The board, the frame and the congratulation, driven in-process.
-#include "campaign/CampaignRules.h"
-#include "campaign/FrmCongratuation.h"
-#include "game/Desktop.h"
-#include "game/Layout.h"
+// The board window driven in-process: clicks, keys, the Game menu, the clock,
+// the close sequence and what assistive technology is told.
+#include "game/Board.h"
 #include "game/TileArt.h"
 #include "game/TileText.h"
-#include "game/TileView.h"
 #include "settings/Startup.h"
-#include "shell/MDIForm1.h"
-#include "support/FakePlatform.h"
-#include "support/GameFixture.h"
+#include "support/WindowsFixture.h"
 
 #include <QAccessible>
 #include <QAction>
-#include <QLabel>
-#include <QMdiArea>
-#include <QMenu>
-#include <QMenuBar>
 #include <QPointer>
-#include <QPushButton>
-#include <QScreen>
-#include <QTemporaryDir>
 #include <QThread>
 #include <QtGui/private/qguiapplication_p.h>
 #include <QtTest>
@@ -44,69 +32,12 @@ void recordAccessibilityEvent(QAccessibleEvent* event) {
     accessibilityEvents().append({type, event->object()});
 }
 
-class TestWindows : public QObject {
+class TestDesktop : public QObject, test::WindowsFixture {
     Q_OBJECT
-    GameState& s = gameState();
-    std::unique_ptr<test::FakePlatform> fake;
-    std::unique_ptr<Forms> forms;
-    QTemporaryDir dir;
-    int programEnds = 0;
-
-    Desktop& board() { return *forms->desktop(); }
-    MDIForm1& frame() { return forms->mainWindow(); }
-    QString setting(const char* name) { return s.settings->ReadSetting(QString::fromLatin1(name)); }
-    void clickTile(int id) { QTest::mouseClick(board().tile(id), Qt::LeftButton); }
-    QStringList panels() {
-        return {frame().statusPanelText(1), frame().statusPanelText(2), frame().statusPanelText(3)};
-    }
-    // The player drags the frame's border: the window manager sizes the frame
-    // while the button is held, then the button is let go. Returns when the
-    // frame has seen the drag end and has been given the size it then asked for.
-    void dragFrameTo(QSize size) {
-        fake->pointer.held = true;
-        frame().resize(size);
-        QTRY_VERIFY(frame().sizer()->dragging());
-        fake->pointer.held = false;
-        QTRY_VERIFY(!frame().sizer()->dragging());
-        QCoreApplication::processEvents(); // the window system's answer
-    }
-    QStringList visibleMenu() {
-        QStringList captions;
-        for (QAction* a : board().gameMenu()->actions())
-            if (a->isVisible())
-                captions.append(a->isSeparator() ? QStringLiteral("-") : a->text());
-        return captions;
-    }
 
 private slots:
-    void init() {
-        test::resetGame(s);
-        s.programDir = dir.path();
-        fake = std::make_unique<test::FakePlatform>();
-        forms = std::make_unique<Forms>(s, fake->platform);
-        forms->onProgramEnd = [this] { ++programEnds; };
-        programEnds = 0;
-        frame();
-    }
-    void cleanup() {
-        forms.reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-
-    void loadSetsUpFrameBoardAndStatus() {
-        QCOMPARE(frame().windowTitle(), QStringLiteral("Tintwork - [Demo]"));
-        QCOMPARE(frame().size(), QSize(305, 300)); // 4575 x 4500 twips
-        QCOMPARE(board().size(), QSize(278, 213)); // 4175 x 3200 twips
-        QCOMPARE(board().tile(1)->geometry(), QRect(13, 13, 53, 40));
-        QCOMPARE(board().tile(25)->geometry(), QRect(13 + 4 * 53, 13 + 4 * 40, 53, 40));
-        QCOMPARE(panels(), (QStringList{"0 min", "0 times", "1/25"}));
-        QVERIFY(!s.LayoutBusy);
-        QVERIFY(board().soundOn());
-        QCOMPARE(visibleMenu(), (QStringList{"&Complete the game", "&Sound Effect", "-",
-                                             "&Online Help", "&About Tintwork", "-", "E&xit"}));
-        QCOMPARE(board().mnuHelp->shortcut(), QKeySequence(Qt::Key_F1));
-        QCOMPARE(board().mnuExit->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_X));
-    }
+    void init() { start(); }
+    void cleanup() { stop(); }
 
     void clicksSelectDeselectAndExchange() {
         clickTile(3);
@@ -118,7 +49,7 @@ private slots:
         clickTile(19);
         QCOMPARE(s.Puzzle[2], qint16(19));
         QCOMPARE(s.Puzzle[19], qint16(2));
-        QCOMPARE(board().tile(2)->geometry(), board().tile(2)->geometry());
+        QCOMPARE(board().tile(2)->size(), QSize(53, 40));
         QCOMPARE(board().tile(2)->pos(), QPoint(13 + 3 * 53, 13 + 3 * 40));
         QCOMPARE(board().tile(19)->pos(), QPoint(13 + 53, 13));
         QVERIFY(!board().tile(2)->isSelected());
@@ -134,6 +65,26 @@ private slots:
         QVERIFY(fake->sound.calls.isEmpty());
         board().mnuSoundEffect->trigger();
         QCOMPARE(setting("SoundEffect"), QStringLiteral("TRUE"));
+    }
+
+    // The switch as stored when the board loads: only "TRUE" turns it on.
+    void storedSoundSwitchIsLoaded_data() {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<bool>("on");
+        QTest::newRow("TRUE") << "TRUE" << true;
+        QTest::newRow("FALSE") << "FALSE" << false;
+        QTest::newRow("other case") << "true" << false;
+    }
+    void storedSoundSwitchIsLoaded() {
+        QFETCH(QString, stored);
+        QFETCH(bool, on);
+        forms.reset();
+        s.settings->WriteSetting(QStringLiteral("SoundEffect"), stored);
+        loadWindows();
+        QCOMPARE(board().mnuSoundEffect->isChecked(), on);
+        clickTile(1);
+        QCOMPARE(fake->sound.files(), on ? QStringList{"Start.wav"} : QStringList{});
+        QCOMPARE(setting("SoundEffect"), stored);
     }
 
     void typedNumbersActAsClicks() {
@@ -184,78 +135,6 @@ private slots:
             QVERIFY(!board().tile(i)->isSelected());
     }
 
-    void playerCompletionBringsCongratulationOnce() {
-        test::nearlySolve(s, homeCell, 6, 11);
-        board().layoutBoard();
-        clickTile(6);
-        clickTile(11);
-        QVERIFY(forms->congratulation());
-        FrmCongratuation* first = forms->congratulation();
-        first->CmdNo->click();
-        QVERIFY(first->isHidden());
-        clickTile(6);
-        clickTile(11); // broken and rebuilt: the dialog is still loaded
-        clickTile(6);
-        clickTile(11);
-        QCOMPARE(forms->congratulation(), first);
-        QVERIFY(first->isHidden());
-    }
-
-    // Esc does nothing in the congratulation: it has no Cancel, and it stays
-    // loaded until the board's unload.
-    void escapeKeepsTheCongratulation() {
-        s.editionName = QStringLiteral("Gold");
-        forms->loadCongratulation();
-        const QPointer<FrmCongratuation> dialog = forms->congratulation();
-        QApplication::setActiveWindow(dialog);
-        QVERIFY(QTest::qWaitForWindowActive(dialog));
-        QTest::keyClick(dialog->CmdYes, Qt::Key_Escape);
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QVERIFY(dialog);
-        QTest::keyClick(dialog, Qt::Key_Escape);
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QVERIFY(dialog);
-        QCOMPARE(forms->congratulation(), dialog.data());
-        QVERIFY(dialog->isVisible());
-        QVERIFY(!forms->entryForm());
-    }
-
-    void congratulationEditions_data() {
-        QTest::addColumn<QString>("edition");
-        QTest::addColumn<bool>("yesVisible");
-        QTest::addColumn<QString>("noCaption");
-        QTest::addColumn<QString>("lastLine");
-        QTest::newRow("Demo") << "Demo" << false << "&Close"
-                              << "developer at 'support@tintwork.example'.";
-        QTest::newRow("demo is another edition") << "demo" << true << "&No"
-                                                 << "Do you like to joint monthly campaign?";
-        QTest::newRow("Gold") << "Gold" << true << "&No"
-                              << "Do you like to joint monthly campaign?";
-    }
-    void congratulationEditions() {
-        QFETCH(QString, edition);
-        QFETCH(bool, yesVisible);
-        QFETCH(QString, noCaption);
-        QFETCH(QString, lastLine);
-        s.editionName = edition;
-        forms->loadCongratulation();
-        FrmCongratuation* dialog = forms->congratulation();
-        QCOMPARE(dialog->windowTitle(), QStringLiteral("Checking"));
-        QVERIFY(dialog->isVisible());
-        QCOMPARE(dialog->CmdYes->isVisible(), yesVisible);
-        QCOMPARE(dialog->CmdNo->text(), noCaption);
-        const QStringList lines = congratulationText(edition).split(QStringLiteral("\r\n"));
-        QCOMPARE(lines.size(), 4);
-        QCOMPARE(lines[0], QStringLiteral("Congratuation."));
-        QCOMPARE(lines[1], QStringLiteral("You have completed this set of Tintwork."));
-        QCOMPARE(lines[3], lastLine);
-        QApplication::setActiveWindow(dialog);
-        QTRY_VERIFY(fake->sound.files().contains(QStringLiteral("Applause.wav")));
-        QCOMPARE(QApplication::focusWidget(), yesVisible ? dialog->CmdYes : dialog->CmdNo);
-        forms->loadCongratulation(); // already loaded: nothing
-        QCOMPARE(forms->congratulation(), dialog);
-    }
-
     void restReminder() {
         s.Duration = 3599;
         // The box holds the tick; the seconds it stands open count as played,
@@ -283,6 +162,7 @@ private slots:
     void closeSequence() {
         QFETCH(bool, viaExit);
         QFETCH(bool, soundOn);
+        const QPointer<MDIForm1> window = &frame();
         if (!soundOn)
             board().mnuSoundEffect->trigger();
         clickTile(1);
@@ -303,7 +183,10 @@ private slots:
         QCOMPARE(setting("Duration"), QStringLiteral("75"));
         QCOMPARE(setting("SoundEffect"),
                  soundOn ? QStringLiteral("TRUE") : QStringLiteral("FALSE"));
-        QVERIFY(s.LayoutBusy);
+        // The frame is unloaded (destroyed once control is back in the event
+        // loop) and lays out nothing more.
+        QVERIFY(window && window->LayoutBusy);
+        QVERIFY(!window->isVisible());
         QVERIFY(!forms->mainWindowIfLoaded());
         QVERIFY(!forms->about());
         QCOMPARE(programEnds, 1);
@@ -333,8 +216,7 @@ private slots:
     void repairedArrangementIsToldOnce() {
         forms.reset();
         s.settings->WriteSetting(QStringLiteral("Puzzle1"), QStringLiteral("2"));
-        forms = std::make_unique<Forms>(s, fake->platform);
-        frame();
+        loadWindows();
         QCOMPARE(fake->messageBox.shown.size(), 1);
         QCOMPARE(fake->messageBox.shown[0].text, repairedArrangementText());
         QCOMPARE(fake->messageBox.shown[0].style, 48);
@@ -412,28 +294,6 @@ private slots:
                      "Tile 19, on cell 2: top brown, right lavender, bottom navy, left teal"));
     }
 
-    void statusPanelsAreNamedWithTheirTextsAsValues() {
-        clickTile(1);
-        clickTile(25);
-        QAccessibleInterface* window = QAccessible::queryAccessibleInterface(&frame());
-        QStringList read;
-        std::function<void(QAccessibleInterface*)> walk = [&](QAccessibleInterface* node) {
-            for (int i = 0; i < node->childCount(); ++i) {
-                QAccessibleInterface* child = node->child(i);
-                if (child->role() == QAccessible::StaticText && child->textInterface())
-                    read.append(
-                        child->text(QAccessible::Name) + u'=' + child->text(QAccessible::Value) +
-                        u'=' +
-                        child->textInterface()->text(0, child->textInterface()->characterCount()));
-                else
-                    walk(child);
-            }
-        };
-        walk(window);
-        QCOMPARE(read, (QStringList{"Minutes played=0 min=0 min", "Moves=1 times=1 times",
-                                    "Correct tiles=1/25=1/25"}));
-    }
-
     void exchangeRenamesTilesAndTellsAssistiveTechnology() {
         // As when a screen reader is listening: events are only raised then.
         QPlatformAccessibility* platform =
@@ -469,107 +329,7 @@ private slots:
         QCOMPARE(QAccessible::queryAccessibleInterface(five)->text(QAccessible::Name),
                  tileAccessibleName(5, 1));
     }
-
-    void resizeBetweenTheTwoClicksOfAnExchange() {
-        clickTile(3);
-        dragFrameTo(QSize(2 * frame().width(), frame().height()));
-        QVERIFY(frame().height() > 300);
-        clickTile(4);
-        const layout::TileSize tile{s.TileWidth, s.TileHeight};
-        QVERIFY(tile.width > 795);
-        QCOMPARE(board().tile(3)->geometry(), layout::tileRectPixels(4, 5, tile));
-        QCOMPARE(board().tile(4)->geometry(), layout::tileRectPixels(3, 5, tile));
-    }
-
-    void resizeScalesTilesAndKeepsThemOnTheirCells() {
-        clickTile(1);
-        clickTile(25);
-        dragFrameTo(QSize(8600 / 15, frame().height())); // width-driven
-        QCOMPARE(frame().height(), qRound((5 * 1199 + 1500) / 15.0));
-        QCOMPARE(s.TileWidth, 1599.f); // Int((8595 - 600) / 5)
-        QCOMPARE(s.TileHeight, 1199.f);
-        QCOMPARE(board().tile(1)->geometry(), layout::tileRectPixels(25, 5, {1599, 1199}));
-        // The window manager keeps the frame from getting smaller than the smallest.
-        QCOMPARE(frame().minimumSize(), QSize(305, 300));
-        dragFrameTo(QSize(305, 300));
-        QCOMPARE(s.TileWidth, 795.f);
-        QCOMPARE(frame().size(), QSize(305, 300));
-        QCOMPARE(board().tile(25)->size(), QSize(53, 40));
-    }
-
-    // A size the window manager sets by itself (a tiling one, or one that keeps
-    // its own size instead of the rule's) is kept, whichever extent it changes:
-    // the board is laid out as large as it fits, the rest the board's green.
-    void sizesTheWindowManagerSetsAreKept() {
-        frame().resize(700, 400);
-        QTRY_COMPARE(frame().size(), QSize(700, 400));
-        QVERIFY(!frame().sizer()->dragging());
-        QCoreApplication::processEvents();
-        QCOMPARE(frame().size(), QSize(700, 400));
-        QCOMPARE(s.TileHeight, 900.f); // Int((6000 - 1500) / 5): the height limits
-        QCOMPARE(s.TileWidth, 1200.f);
-        const QRect area = frame().centralWidget()->rect();
-        QVERIFY(area.contains(board().parentWidget()->geometry()));
-        QCOMPARE(qobject_cast<QMdiArea*>(frame().centralWidget())->background().color(),
-                 QColor(0, 128, 0));
-    }
-
-    // Maximised or full screen, the board grows with the frame; restored, the
-    // frame has its size again and the board its tiles.
-    void maximiseAndRestore_data() {
-        QTest::addColumn<Qt::WindowState>("state");
-        QTest::newRow("maximised") << Qt::WindowMaximized;
-        QTest::newRow("full screen") << Qt::WindowFullScreen;
-    }
-    void maximiseAndRestore() {
-        QFETCH(Qt::WindowState, state);
-        dragFrameTo(QSize(400, 300));
-        QVERIFY(frame().height() > 300);
-        const QSize normal = frame().size();
-        const float tileWidth = s.TileWidth;
-        frame().setWindowState(state);
-        QTRY_VERIFY(frame().size().width() > normal.width());
-        QVERIFY(s.TileWidth > tileWidth);
-        QVERIFY(frame().centralWidget()->rect().contains(board().parentWidget()->geometry()));
-        frame().setWindowState(Qt::WindowNoState);
-        QTRY_COMPARE(frame().size(), normal);
-        QCOMPARE(s.TileWidth, tileWidth);
-    }
-
-    // Whatever had the keys before (here the menu bar, as after Esc out of a
-    // menu), the board has them again when the frame becomes active.
-    void activatingTheFrameGivesTheBoardTheKeys() {
-        frame().show();
-        QApplication::setActiveWindow(&frame());
-        frame().menuBar()->setFocus();
-        QCOMPARE(QApplication::focusWidget(), frame().menuBar());
-        QWidget other;
-        other.show();
-        QApplication::setActiveWindow(&other);
-        QApplication::setActiveWindow(&frame());
-        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(&board()));
-    }
-
-    // Wider than the rule lets the frame be on this screen: the largest frame
-    // of the same (width-driven) rule that fits, moved onto the screen.
-    void resizeBeyondTheScreenFitsTheFrameOnIt() {
-        const QRect area = frame().screen()->availableGeometry();
-        frame().move(area.right() - 100, area.bottom() - 100);
-        dragFrameTo(QSize(area.width() + 200, frame().height()));
-        QVERIFY2(area.contains(frame().frameGeometry()), qPrintable(QStringLiteral("%1,%2 %3x%4")
-                                                                        .arg(frame().x())
-                                                                        .arg(frame().y())
-                                                                        .arg(frame().width())
-                                                                        .arg(frame().height())));
-        QCOMPARE(s.TileWidth, std::floor((layout::toTwips(frame().width()) - 600) / 5));
-        QCOMPARE(frame().height(), layout::toPixels(5 * s.TileHeight + 1500));
-        // One pixel wider would be too tall or too wide.
-        const QSize room = area.size() - (frame().frameGeometry().size() - frame().size());
-        const float wider = std::floor((layout::toTwips(frame().width() + 1) - 600) / 5);
-        QVERIFY(layout::toPixels(5 * std::floor(0.75f * wider) + 1500) > room.height() ||
-                frame().width() + 1 > room.width());
-    }
 };
 
-QTEST_MAIN(TestWindows)
-#include "test_windows.moc"
+QTEST_MAIN(TestDesktop)
+#include "test_desktop.moc"
