@@ -82,7 +82,7 @@ public:
 
 } // namespace
 
-bool EntryRecord::write(const QString& filePath, QString* problem) const {
+QString EntryRecord::write(const QString& filePath) const {
     // A new file beside the record, renamed over it: whatever stood at the
     // record's name (a link, a FIFO) is replaced, never followed or opened.
     const QFileInfo target(filePath);
@@ -98,10 +98,10 @@ bool EntryRecord::write(const QString& filePath, QString* problem) const {
         else
             reason = QString::fromLocal8Bit(error.message());
     }
-    if (!written && problem)
-        *problem = QStringLiteral("The entry could not be saved in \"%1\": %2.")
-                       .arg(QDir::toNativeSeparators(filePath), reason);
-    return written;
+    if (written)
+        return QString();
+    return QStringLiteral("The entry could not be saved in \"%1\": %2.")
+        .arg(QDir::toNativeSeparators(filePath), reason);
 }
 
 bool isInstallationCode(const QString& code) {

@@ -270,8 +270,8 @@ EntryInputs SubForm::personalInputs() const {
 }
 
 void SubForm::CmdSubmit_Click() {
-    QString problem;
-    if (!EntryRecord(entryInputs()).write(recordPath(), &problem)) {
+    const QString problem = EntryRecord(entryInputs()).write(recordPath());
+    if (!problem.isEmpty()) {
         forms_.platform.messageBox.show(problem, mb::Critical);
         return;
     }

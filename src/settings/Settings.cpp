@@ -116,6 +116,8 @@ QString Settings::ReadInstallationCode() const {
             return QString();
         return textBeforeNul(value->data);
     } catch (const HiveError&) {
+        // An unreadable code reads as empty text, which the entry record
+        // refuses to name a file after (remoteRecordName).
         return QString();
     }
 }

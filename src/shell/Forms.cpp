@@ -78,8 +78,8 @@ void Forms::showAbout() {
 void Forms::showHelp() {
     if (!help_) {
         auto* window = new HelpWindow(*this);
-        QString problem;
-        if (!window->load(helpFilePath(), &problem)) {
+        const QString problem = window->load(helpFilePath());
+        if (!problem.isEmpty()) {
             delete window;
             platform.messageBox.show(problem, mb::Exclamation);
             return;

@@ -62,26 +62,20 @@ HelpFile HelpFile::parse(const QString& text) {
     return file;
 }
 
-bool HelpFile::read(const QString& path, QString* problem) {
+QString HelpFile::read(const QString& path) {
     topics_.clear();
     const QString name = QFileInfo(path).fileName();
     QFile file(path);
-    if (!file.exists()) {
-        *problem = QStringLiteral("The help file %1 could not be found in %2.")
-                       .arg(name, QFileInfo(path).absolutePath());
-        return false;
-    }
-    if (!file.open(QIODevice::ReadOnly)) {
-        *problem =
-            QStringLiteral("The help file %1 could not be read: %2.").arg(name, file.errorString());
-        return false;
-    }
+    if (!file.exists())
+        return QStringLiteral("The help file %1 could not be found in %2.")
+            .arg(name, QFileInfo(path).absolutePath());
+    if (!file.open(QIODevice::ReadOnly))
+        return QStringLiteral("The help file %1 could not be read: %2.")
+            .arg(name, file.errorString());
     *this = parse(QString::fromUtf8(file.readAll()));
-    if (topics_.isEmpty()) {
-        *problem = QStringLiteral("The help file %1 holds no help topics.").arg(name);
-        return false;
-    }
-    return true;
+    if (topics_.isEmpty())
+        return QStringLiteral("The help file %1 holds no help topics.").arg(name);
+    return QString();
 }
 
 } // namespace tintwork

@@ -24,9 +24,9 @@ struct HelpTopic {
 class HelpFile {
 public:
     static HelpFile parse(const QString& text);
-    // Reads and parses the file; false, with a message for the player, when it is
-    // missing, cannot be read or holds no topic.
-    bool read(const QString& path, QString* problem);
+    // Reads and parses the file. A message for the player when it is missing,
+    // cannot be read or holds no topic; empty text when it was read.
+    QString read(const QString& path);
 
     const QList<HelpTopic>& topics() const { return topics_; }
 

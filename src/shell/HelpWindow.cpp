@@ -69,15 +69,15 @@ HelpWindow::HelpWindow(Forms& forms)
     connect(topics_, &QListWidget::currentRowChanged, this, &HelpWindow::showTopic);
 }
 
-bool HelpWindow::load(const QString& path, QString* problem) {
-    if (!file_.read(path, problem))
-        return false;
+QString HelpWindow::load(const QString& path) {
+    if (QString problem = file_.read(path); !problem.isEmpty())
+        return problem;
     topics_->clear();
     for (const HelpTopic& topic : file_.topics())
         topics_->addItem(topic.title);
     topics_->setCurrentRow(0);
     topics_->setFocus();
-    return true;
+    return QString();
 }
 
 void HelpWindow::showTopic(int index) {

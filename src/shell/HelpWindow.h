@@ -15,8 +15,8 @@ class HelpWindow : public QWidget {
     Q_OBJECT
 public:
     explicit HelpWindow(Forms& forms);
-    // Reads the help file; false with a message for the player when it cannot.
-    bool load(const QString& path, QString* problem);
+    // Reads the help file: a message for the player when it cannot, else empty text.
+    QString load(const QString& path);
 
     // The topic shown, by its place in the list.
     void showTopic(int index);

@@ -25,8 +25,7 @@ int main(int argc, char* argv[]) {
     in.installationCode = QStringLiteral("042-007-913-500");
     in.fullName = QStringLiteral("Ann Lee");
     in.occupation = QString(args[1].toInt(), u'x');
-    QString problem;
-    const bool written = EntryRecord(in).write(QDir(args[0]).filePath(kRecordFileName), &problem);
-    QTextStream(stdout) << (written ? QStringLiteral("written") : problem) << '\n';
+    const QString problem = EntryRecord(in).write(QDir(args[0]).filePath(kRecordFileName));
+    QTextStream(stdout) << (problem.isEmpty() ? QStringLiteral("written") : problem) << '\n';
     return 0;
 }

@@ -104,9 +104,8 @@ private slots:
         const QString path = dir.filePath(kRecordFileName);
         EntryInputs in = fixture();
         in.fullName = QStringLiteral("Zoë");
-        QString problem;
-        QVERIFY(EntryRecord(fixture()).write(path, &problem));
-        QVERIFY(EntryRecord(in).write(path, &problem)); // truncates the first one
+        QCOMPARE(EntryRecord(fixture()).write(path), QString());
+        QCOMPARE(EntryRecord(in).write(path), QString()); // truncates the first one
         QFile file(path);
         QVERIFY(file.open(QIODevice::ReadOnly));
         const QByteArray bytes = file.readAll();
@@ -118,8 +117,7 @@ private slots:
     void unwritableFileIsReported() {
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("missing/") + kRecordFileName);
-        QString problem;
-        QVERIFY(!EntryRecord(fixture()).write(path, &problem));
+        const QString problem = EntryRecord(fixture()).write(path);
         QVERIFY2(problem.contains(QStringLiteral("could not be saved")), qPrintable(problem));
         QVERIFY(problem.contains(QStringLiteral("TWkForm.csv")));
     }
@@ -356,8 +354,7 @@ private slots:
             QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
 
         const EntryRecord record(fixture());
-        QString problem;
-        QVERIFY2(record.write(path, &problem), qPrintable(problem));
+        QCOMPARE(record.write(path), QString());
         const QFileInfo written(path);
         QVERIFY(written.isFile() && !written.isSymLink());
         QCOMPARE(readFile(path), record.fileBytes());

@@ -85,8 +85,7 @@ private slots:
             f.write("# nothing but a comment\n");
         }
         HelpFile file;
-        QString problem;
-        QVERIFY(!file.read(path, &problem));
+        const QString problem = file.read(path);
         QVERIFY2(problem.contains(expected), qPrintable(problem));
         QVERIFY2(problem.contains(QLatin1String("TWKHELPFORDEMO.HLP")), qPrintable(problem));
         QVERIFY(file.topics().isEmpty());
@@ -95,11 +94,9 @@ private slots:
     // The help file the program ships covers what a player needs to know.
     void shippedHelpFile() {
         HelpFile file;
-        QString problem;
-        QVERIFY2(file.read(qEnvironmentVariable("TW_SOURCE_DIR") +
-                               QStringLiteral("/resources/TWKHELPFORDEMO.HLP"),
-                           &problem),
-                 qPrintable(problem));
+        QCOMPARE(file.read(qEnvironmentVariable("TW_SOURCE_DIR") +
+                           QStringLiteral("/resources/TWKHELPFORDEMO.HLP")),
+                 QString());
         for (const char* title :
              {"How to play", "Using the keyboard", "The Game menu", "The status bar",
               "Completing the game", "Colours and edge marks", "Where your game is saved"})

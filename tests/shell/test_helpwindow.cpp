@@ -28,8 +28,7 @@ private slots:
 
     void topics() {
         HelpWindow help(*forms);
-        QString problem;
-        QVERIFY(help.load(source + QStringLiteral("/tests/shell/data/help_small.HLP"), &problem));
+        QCOMPARE(help.load(source + QStringLiteral("/tests/shell/data/help_small.HLP")), QString());
         auto* list = help.findChild<QListWidget*>(QStringLiteral("topics"));
         auto* text = help.findChild<QTextBrowser*>(QStringLiteral("text"));
         QCOMPARE(list->count(), 3);
