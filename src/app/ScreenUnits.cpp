@@ -9,6 +9,11 @@ int toPixels(float twips) {
     return int(std::lround(twips / kTwipsPerPixel));
 }
 
+QRect toPixels(const QRect& twips) {
+    return {toPixels(float(twips.x())), toPixels(float(twips.y())), toPixels(float(twips.width())),
+            toPixels(float(twips.height()))};
+}
+
 float toTwips(int pixels) {
     return float(pixels * kTwipsPerPixel);
 }

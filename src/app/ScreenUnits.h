@@ -14,6 +14,9 @@ inline constexpr int kTwipsPerPixel = 15;
 // The one conversion for every window: to the nearest pixel, halves away from zero.
 int toPixels(float twips);
 float toTwips(int pixels);
+// A control's rectangle as the fixed forms are designed: left, top, width and
+// height in twips, each converted on its own.
+QRect toPixels(const QRect& twips);
 
 // Top-left corner that centres an outer size on an area; halves round down.
 QPoint centredTopLeft(QSize outer, const QRect& area);

@@ -18,10 +18,6 @@ using layout::toPixels;
 
 namespace {
 
-QRect pxRect(int left, int top, int width, int height) {
-    return {toPixels(left), toPixels(top), toPixels(width), toPixels(height)};
-}
-
 const QString kLegalNotice =
     QStringLiteral("Copyright \u00a9 2026 Tintwork developers. All rights reserved.");
 const QString kDisclaimer = QStringLiteral(
@@ -73,21 +69,21 @@ void frmAbout::buildControls() {
     setFont(small);
 
     // Tab order follows creation: OK, System Info, then the labels (no focus).
-    cmdOK = button(this, "cmdOK", QStringLiteral("OK"), pxRect(4290, 1950, 1260, 345));
+    cmdOK = button(this, "cmdOK", QStringLiteral("OK"), toPixels(QRect(4290, 1950, 1260, 345)));
     cmdOK->setDefault(true);
     cmdSysInfo = button(this, "cmdSysInfo", QStringLiteral("&System Info..."),
-                        pxRect(4290, 2535, 1245, 345));
-    lblDescription = label(this, "lblDescription", pxRect(1950, 975, 3105, 390), true);
-    lblDisclaimer = label(this, "lblDisclaimer", pxRect(195, 1755, 3870, 1185), false);
+                        toPixels(QRect(4290, 2535, 1245, 345)));
+    lblDescription = label(this, "lblDescription", toPixels(QRect(1950, 975, 3105, 390)), true);
+    lblDisclaimer = label(this, "lblDisclaimer", toPixels(QRect(195, 1755, 3870, 1185)), false);
     QPalette red = lblDisclaimer->palette();
     red.setColor(QPalette::WindowText, QColor(192, 0, 0));
     lblDisclaimer->setPalette(red);
-    lblVersion = label(this, "lblVersion", pxRect(1950, 780, 3690, 225), true);
+    lblVersion = label(this, "lblVersion", toPixels(QRect(1950, 780, 3690, 225)), true);
 
     // The logo as a picture frame that never reacts.
     auto* Command1 = new QLabel(this);
     Command1->setObjectName(QStringLiteral("Command1"));
-    Command1->setGeometry(pxRect(1920, 120, 2895, 615));
+    Command1->setGeometry(toPixels(QRect(1920, 120, 2895, 615)));
     Command1->setFrameStyle(QFrame::Panel | QFrame::Raised);
     Command1->setAlignment(Qt::AlignCenter);
     Command1->setPixmap(logoPixmap());
@@ -95,7 +91,7 @@ void frmAbout::buildControls() {
     // The program icon in the image's place, kept square so it is not distorted.
     auto* Image1 = new QLabel(this);
     Image1->setObjectName(QStringLiteral("Image1"));
-    const QRect imageArea = pxRect(195, 75, 1440, 1200);
+    const QRect imageArea = toPixels(QRect(195, 75, 1440, 1200));
     Image1->setGeometry(imageArea);
     Image1->setAlignment(Qt::AlignCenter);
     const int side = std::min(imageArea.width(), imageArea.height());

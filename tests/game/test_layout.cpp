@@ -228,6 +228,21 @@ private slots:
         QFETCH(float, twips);
         QTEST(toPixels(twips), "pixels");
     }
+
+    // A control's design rectangle: each of its four values on its own, so a
+    // control keeps its designed size wherever it stands.
+    void twipsRectangleToPixels_data() {
+        QTest::addColumn<QRect>("twips");
+        QTest::addColumn<QRect>("pixels");
+        QTest::newRow("about box OK") << QRect(4290, 1950, 1260, 345) << QRect(286, 130, 84, 23);
+        QTest::newRow("each value to its nearest pixel")
+            << QRect(22, 23, 7, 8) << QRect(1, 2, 0, 1); // 1.47, 1.53, 0.47, 0.53
+        QTest::newRow("splash frame") << QRect(240, 60, 3225, 1275) << QRect(16, 4, 215, 85);
+    }
+    void twipsRectangleToPixels() {
+        QFETCH(QRect, twips);
+        QTEST(toPixels(twips), "pixels");
+    }
 };
 
 QTEST_GUILESS_MAIN(TestLayout)
