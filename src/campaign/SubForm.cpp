@@ -29,10 +29,6 @@ using layout::toPixels;
 
 namespace {
 
-void place(QWidget* widget, int left, int top, int width, int height) {
-    widget->setGeometry(toPixels(left), toPixels(top), toPixels(width), toPixels(height));
-}
-
 template <class W> W* control(QWidget* parent, const char* name) {
     auto* widget = new W(parent);
     widget->setObjectName(QLatin1String(name));
@@ -85,9 +81,9 @@ SubForm::SubForm(WindowRegistry& forms) : QWidget(nullptr, Qt::Window), forms_(f
 
     createInstructions();
     QGroupBox* personal = createPersonalFrame();
-    place(personal, 240, 1080, 4695, 1812);
+    personal->setGeometry(toPixels(QRect(240, 1080, 4695, 1812)));
     QGroupBox* statistics = createStatisticsFrame();
-    place(statistics, 240, 3000, 4695, 2055);
+    statistics->setGeometry(toPixels(QRect(240, 3000, 4695, 2055)));
     createButtons();
     createStatusBar();
     arrangeTabOrder();
@@ -103,7 +99,7 @@ SubForm::~SubForm() = default;
 void SubForm::createInstructions() {
     LblNote = control<QLabel>(this, "LblNote");
     LblNote->setText(QStringLiteral("Instruction:"));
-    place(LblNote, 240, 120, 3825, 240);
+    LblNote->setGeometry(toPixels(QRect(240, 120, 3825, 240)));
 
     LblWarningMessage = control<QLabel>(this, "LblWarningMessage");
     LblWarningMessage->setText(
@@ -122,15 +118,15 @@ QGroupBox* SubForm::createPersonalFrame() {
     frame->setStyleSheet(QStringLiteral("QGroupBox { font-weight: bold; }"));
 
     TxtFullname = control<QLineEdit>(frame, "TxtFullname");
-    place(TxtFullname, 1560, 360, 2925, 285);
+    TxtFullname->setGeometry(toPixels(QRect(1560, 360, 2925, 285)));
     caption(TxtFullname, QStringLiteral("Full name"), 240);
 
     TxtEmailAccount = control<QLineEdit>(frame, "TxtEmailAccount");
-    place(TxtEmailAccount, 1560, 840, 2925, 285);
+    TxtEmailAccount->setGeometry(toPixels(QRect(1560, 840, 2925, 285)));
     caption(TxtEmailAccount, QStringLiteral("E-mail account"), 240);
 
     TxtCountry = control<QLineEdit>(frame, "TxtCountry");
-    place(TxtCountry, 1560, 1320, 2925, 285);
+    TxtCountry->setGeometry(toPixels(QRect(1560, 1320, 2925, 285)));
     caption(TxtCountry, QStringLiteral("Residing country"), 240);
 
     for (QLineEdit* field : {TxtFullname, TxtEmailAccount, TxtCountry})
@@ -145,24 +141,25 @@ QGroupBox* SubForm::createStatisticsFrame() {
     OptMale = control<QRadioButton>(frame, "OptMale");
     OptMale->setText(QStringLiteral("Male"));
     OptMale->setChecked(true);
-    place(OptMale, 1440, 240, 825, 210);
+    OptMale->setGeometry(toPixels(QRect(1440, 240, 825, 210)));
     caption(OptMale, QStringLiteral("Sex"), 240);
     OptFemale = control<QRadioButton>(frame, "OptFemale");
     OptFemale->setText(QStringLiteral("Female"));
-    place(OptFemale, 2400, 240, 1500, 210); // wider than designed: room for the font's caption
+    OptFemale->setGeometry(
+        toPixels(QRect(2400, 240, 1500, 210))); // wider than designed: room for the font's caption
 
     CmbAge = control<QComboBox>(frame, "CmbAge");
     CmbAge->addItems(kAgeRanges);
-    place(CmbAge, 1440, 600, 3015, 315);
+    CmbAge->setGeometry(toPixels(QRect(1440, 600, 3015, 315)));
     caption(CmbAge, QStringLiteral("Age"), 240);
 
     CmbIncome = control<QComboBox>(frame, "CmbIncome");
     CmbIncome->addItems(kIncomeRanges);
-    place(CmbIncome, 1440, 1080, 3015, 315);
+    CmbIncome->setGeometry(toPixels(QRect(1440, 1080, 3015, 315)));
     caption(CmbIncome, QStringLiteral("Monthly income"), 240);
 
     TxtOccupation = control<QLineEdit>(frame, "TxtOccupation");
-    place(TxtOccupation, 1440, 1560, 3015, 285);
+    TxtOccupation->setGeometry(toPixels(QRect(1440, 1560, 3015, 285)));
     caption(TxtOccupation, QStringLiteral("Occupation"), 240);
 
     for (QComboBox* list : {CmbAge, CmbIncome}) {
@@ -181,12 +178,12 @@ void SubForm::createButtons() {
     CmdSubmit = control<QPushButton>(this, "CmdSubmit");
     CmdSubmit->setText(QStringLiteral("Su&bmit"));
     CmdSubmit->setEnabled(false);
-    place(CmdSubmit, 2760, 5280, 1000, 405);
+    CmdSubmit->setGeometry(toPixels(QRect(2760, 5280, 1000, 405)));
     connect(CmdSubmit, &QPushButton::clicked, this, &SubForm::CmdSubmit_Click);
 
     CmdCancel = control<QPushButton>(this, "CmdCancel");
     CmdCancel->setText(QStringLiteral("&Cancel"));
-    place(CmdCancel, 3960, 5280, 990, 405);
+    CmdCancel->setGeometry(toPixels(QRect(3960, 5280, 990, 405)));
     connect(CmdCancel, &QPushButton::clicked, this, &SubForm::CmdCancel_Click);
     auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     connect(escape, &QShortcut::activated, CmdCancel, &QPushButton::click);

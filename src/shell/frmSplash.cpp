@@ -23,8 +23,7 @@ constexpr int kMaxTicksWaited = 200;
 QLabel* boldCentredLabel(QWidget* parent, const char* name, QRect twips) {
     auto* label = new QLabel(parent);
     label->setObjectName(QLatin1String(name));
-    label->setGeometry(toPixels(twips.x()), toPixels(twips.y()), toPixels(twips.width()),
-                       toPixels(twips.height()));
+    label->setGeometry(toPixels(twips));
     label->setAlignment(Qt::AlignCenter);
     QFont font = label->font();
     font.setPointSizeF(9.75);
@@ -63,12 +62,12 @@ void frmSplash::buildControls() {
     auto* Frame1 = new QFrame(client);
     Frame1->setObjectName(QStringLiteral("Frame1"));
     Frame1->setFrameStyle(QFrame::Box | QFrame::Sunken); // etched, no caption
-    Frame1->setGeometry(toPixels(240), toPixels(60), toPixels(3225), toPixels(1275));
+    Frame1->setGeometry(toPixels(QRect(240, 60, 3225, 1275)));
 
     // The logo in full colour, in a control that takes no input.
     auto* Command1 = new QLabel(Frame1);
     Command1->setObjectName(QStringLiteral("Command1"));
-    Command1->setGeometry(toPixels(240), toPixels(360), toPixels(2775), toPixels(615));
+    Command1->setGeometry(toPixels(QRect(240, 360, 2775, 615)));
     Command1->setFrameStyle(QFrame::Panel | QFrame::Raised);
     Command1->setAlignment(Qt::AlignCenter);
     Command1->setPixmap(logoPixmap());
