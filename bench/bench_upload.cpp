@@ -105,7 +105,8 @@ int main(int argc, char* argv[]) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     fill(form);
     int stateReports = 0;
-    QObject::connect(&form.transfer(), &LazyTransfer::StateChanged, [&](int) { ++stateReports; });
+    QObject::connect(&form.transfer(), &LazyTransfer::StateChanged,
+                     [&](UploadState) { ++stateReports; });
 
     // The clock: a precise one-second timer on this (the user-interface) thread.
     QElapsedTimer clock;

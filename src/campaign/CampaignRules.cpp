@@ -1,7 +1,5 @@
 #include "campaign/CampaignRules.h"
 
-#include "campaign/Transfer.h"
-
 namespace tintwork {
 
 bool campaignOffered(const QString& editionName) {
@@ -33,31 +31,38 @@ bool entryComplete(const EntryInputs& in) {
     return true;
 }
 
-UploadStep uploadStep(int state) {
+UploadStep uploadStep(UploadState state) {
     switch (state) {
-    case Transfer::None:
+    case UploadState::None:
         return {QString()};
-    case Transfer::ResolvingHost:
+    case UploadState::ResolvingHost:
         return {QStringLiteral("Searching host")};
-    case Transfer::HostResolved:
+    case UploadState::HostResolved:
         return {QStringLiteral("Host found")};
-    case Transfer::Connecting:
+    case UploadState::Connecting:
         return {QStringLiteral("Host is connecting")};
-    case Transfer::Connected:
+    case UploadState::Connected:
         return {QStringLiteral("Host is connected")};
-    case Transfer::Requesting:
+    case UploadState::Requesting:
         return {QStringLiteral("Request to submit file")};
-    case Transfer::RequestSent:
+    case UploadState::RequestSent:
         return {QStringLiteral("File submitted")};
-    case Transfer::ResponseReceived:
+    case UploadState::ResponseReceived:
         return {QStringLiteral("Aknowledgement from host"), true};
-    case Transfer::Disconnected:
+    case UploadState::Disconnected:
         return {QStringLiteral("Connection terminated")};
-    case Transfer::Error:
+    case UploadState::Error:
         return {std::nullopt, false, true};
-    default:
+    case UploadState::ReceivingResponse:
+    case UploadState::Disconnecting:
+    case UploadState::ResponseCompleted:
         return {};
     }
+    return {}; // a number the transfer never reports
+}
+
+QString uploadingText() {
+    return QStringLiteral("Uploading file...");
 }
 
 QString uploadErrorText(const QString& responseInfo) {

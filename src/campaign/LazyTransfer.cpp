@@ -27,7 +27,7 @@ void LazyTransfer::execute(const QString& operation) {
 void LazyTransfer::loadModule() {
     auto made = makeFromModule<CreateTransferBackend>(
         modulePath_, kCreateTransferBackend,
-        TransferBackend::Events{[this](int state) { emit StateChanged(state); },
+        TransferBackend::Events{[this](UploadState state) { emit StateChanged(state); },
                                 [this] { emit requestFinished(); }});
     if (!made.object)
         throw TransferError(

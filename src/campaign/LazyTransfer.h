@@ -36,7 +36,7 @@ public:
     bool moduleLoaded() const { return backend_ != nullptr; }
 
 signals:
-    void StateChanged(int state);
+    void StateChanged(UploadState state);
     void requestFinished();
 
 private:

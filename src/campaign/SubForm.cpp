@@ -303,7 +303,7 @@ void SubForm::UploadEntry() {
         connect(&Inet1, &LazyTransfer::requestFinished, &pass, &QEventLoop::quit);
         pace.start();
         while (alive && Inet1.StillExecuting()) {
-            setStatusText(QStringLiteral("Uploading file..."));
+            setStatusText(uploadingText());
             // Once the program is quitting, a nested loop returns at once (-1)
             // without delivering anything: the transfer's end would never arrive.
             if (pass.exec() < 0)
@@ -315,7 +315,7 @@ void SubForm::UploadEntry() {
     }
 }
 
-void SubForm::Inet1_StateChanged(int State) {
+void SubForm::Inet1_StateChanged(UploadState State) {
     const UploadStep step = uploadStep(State);
     if (step.status)
         setStatusText(*step.status);

@@ -75,7 +75,7 @@ private:
     void Form_Activate();
     void CmdSubmit_Click();
     void CmdCancel_Click();
-    void Inet1_StateChanged(int State);
+    void Inet1_StateChanged(UploadState State);
 
     EntryInputs entryInputs() const;
     // The seven entries of the player, the rest left empty.

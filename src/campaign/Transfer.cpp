@@ -247,7 +247,7 @@ private:
     ServerSettings server_;
     CURL* curl_ = nullptr;
     CURLM* multi_ = nullptr; // holds curl_'s connection from a PUT until its CLOSE
-    int stage_ = None;
+    UploadState stage_ = UploadState::None;
     bool quiet_ = false;
     bool performing_ = false;
     bool closedWhilePerforming_ = false;
@@ -265,9 +265,11 @@ private:
     CURLcode perform();
     void hangUp();
     void configure(const ServerSettings& server, const QString& remote);
-    void emitState(int state, const QString& info = QString());
-    // Reports the stages from the last one reached up to this one, in order.
-    void reach(int state, const QString& info = QString());
+    void emitState(UploadState state, const QString& info = QString());
+    // Reports the phases after the last one reached up to this one, in order.
+    void reach(UploadState phase, const QString& info = QString());
+    // Whether the request has got as far as this phase (one of kUploadPhases).
+    bool reached(UploadState phase) const;
     void replyLine(const QString& line);
 
     static int resolverStart(void*, void*, void* self);
@@ -301,6 +303,13 @@ int dataPortOf(const QString& line) {
     return 0;
 }
 
+// Where a state stands among the phases of a PUT; -1 before the first (and for
+// a state that is not a phase).
+int phaseIndex(UploadState state) {
+    const auto* at = std::find(std::begin(kUploadPhases), std::end(kUploadPhases), state);
+    return at == std::end(kUploadPhases) ? -1 : int(at - std::begin(kUploadPhases));
+}
+
 } // namespace
 
 bool Transfer::Session::abandoned() const {
@@ -312,7 +321,7 @@ void Transfer::Session::put(quint64 request, const ServerSettings& server, const
     discard(); // a connection that a former PUT left open
     request_ = request;
     server_ = server;
-    stage_ = None;
+    stage_ = UploadState::None;
     control_ = CURL_SOCKET_BAD;
     dialing_.clear();
     closedWhilePerforming_ = false;
@@ -327,7 +336,7 @@ void Transfer::Session::put(quint64 request, const ServerSettings& server, const
     multi_ = curl_multi_init();
     if (!curl_ || !multi_) {
         discard();
-        emitState(Error, QStringLiteral("The transfer could not be started."));
+        emitState(UploadState::Error, QStringLiteral("The transfer could not be started."));
         return;
     }
     link_->setMulti(multi_);
@@ -337,17 +346,18 @@ void Transfer::Session::put(quint64 request, const ServerSettings& server, const
     performing_ = false;
 
     if (result == CURLE_OK) {
-        reach(ResponseReceived, lastReply_);
-        emitState(ResponseCompleted);
+        reach(UploadState::ResponseReceived, lastReply_);
+        emitState(UploadState::ResponseCompleted);
     } else {
-        emitState(Error, failureDescription({.curlCode = result,
-                                             .lastReply = lastReply_,
-                                             .connected = stage_ >= Connected,
-                                             .server = &server_,
-                                             .dataPort = dataPort_}));
+        emitState(UploadState::Error,
+                  failureDescription({.curlCode = result,
+                                      .lastReply = lastReply_,
+                                      .connected = reached(UploadState::Connected),
+                                      .server = &server_,
+                                      .dataPort = dataPort_}));
     }
     if (closedWhilePerforming_)
-        emitState(Disconnected);
+        emitState(UploadState::Disconnected);
     if (result != CURLE_OK)
         hangUp(); // reports the end of a connection still open
 }
@@ -380,7 +390,7 @@ void Transfer::Session::close(quint64 request) {
     if (!curl_ || !multi_)
         return;
     if (control_ != CURL_SOCKET_BAD)
-        emitState(Disconnecting);
+        emitState(UploadState::Disconnecting);
     hangUp(); // says QUIT; the socket's close reports the end
 }
 
@@ -459,7 +469,7 @@ void Transfer::Session::configure(const ServerSettings& server, const QString& r
     curl_easy_setopt(curl_, CURLOPT_VERBOSE, 1L);
 }
 
-void Transfer::Session::emitState(int state, const QString& info) {
+void Transfer::Session::emitState(UploadState state, const QString& info) {
     if (quiet_)
         return;
     const quint64 request = request_;
@@ -467,18 +477,22 @@ void Transfer::Session::emitState(int state, const QString& info) {
                              Transfer& transfer) { transfer.report(request, state, info); });
 }
 
-void Transfer::Session::reach(int state, const QString& info) {
-    while (stage_ < state) {
-        ++stage_;
-        emitState(stage_, stage_ == state ? info : QString());
+void Transfer::Session::reach(UploadState phase, const QString& info) {
+    for (int i = phaseIndex(stage_) + 1; i <= phaseIndex(phase); ++i) {
+        stage_ = kUploadPhases[i];
+        emitState(stage_, stage_ == phase ? info : QString());
     }
+}
+
+bool Transfer::Session::reached(UploadState phase) const {
+    return phaseIndex(stage_) >= phaseIndex(phase);
 }
 
 void Transfer::Session::replyLine(const QString& line) {
     lastReply_ = line;
     if (const int port = dataPortOf(line))
         dataPort_ = port;
-    if (stage_ < Connected) {
+    if (!reached(UploadState::Connected)) {
         // The greeting: the one socket still open carries the commands.
         if (dialing_.size() == 1) {
             control_ = dialing_.front();
@@ -488,20 +502,20 @@ void Transfer::Session::replyLine(const QString& line) {
                 control_ = active;
         }
         dialing_.clear();
-        reach(Connected);
+        reach(UploadState::Connected);
         return;
     }
     // The answer to the stored file comes once all of it has been handed over.
-    if (stage_ >= Requesting && uploadRead_) {
+    if (reached(UploadState::Requesting) && uploadRead_) {
         if (isFinalReply(line) && line.startsWith(u'2'))
-            reach(ResponseReceived, line);
+            reach(UploadState::ResponseReceived, line);
         else
-            reach(ReceivingResponse);
+            reach(UploadState::ReceivingResponse);
     }
 }
 
 int Transfer::Session::resolverStart(void*, void*, void* self) {
-    static_cast<Session*>(self)->reach(ResolvingHost);
+    static_cast<Session*>(self)->reach(UploadState::ResolvingHost);
     return 0;
 }
 
@@ -514,8 +528,8 @@ curl_socket_t Transfer::Session::openSocket(void* self, curlsocktype, curl_socka
     const curl_socket_t socket =
         session->link_->openSocket(session->request_, address->family, type, address->protocol);
     // Sockets opened after the greeting carry data, not the connection itself.
-    if (session->stage_ < Connected) {
-        session->reach(HostResolved);
+    if (!session->reached(UploadState::Connected)) {
+        session->reach(UploadState::HostResolved);
         if (socket != CURL_SOCKET_BAD)
             session->dialing_.push_back(socket);
     }
@@ -524,9 +538,10 @@ curl_socket_t Transfer::Session::openSocket(void* self, curlsocktype, curl_socka
 
 int Transfer::Session::socketOptions(void* self, curl_socket_t socket, curlsocktype) {
     auto* session = static_cast<Session*>(self);
-    if (session->stage_ < Connected && std::find(session->dialing_.begin(), session->dialing_.end(),
-                                                 socket) != session->dialing_.end())
-        session->reach(Connecting);
+    if (!session->reached(UploadState::Connected) &&
+        std::find(session->dialing_.begin(), session->dialing_.end(), socket) !=
+            session->dialing_.end())
+        session->reach(UploadState::Connecting);
     return CURL_SOCKOPT_OK;
 }
 
@@ -539,7 +554,7 @@ int Transfer::Session::closeSocket(void* self, curl_socket_t socket) {
         if (session->performing_)
             session->closedWhilePerforming_ = true;
         else
-            session->emitState(Disconnected);
+            session->emitState(UploadState::Disconnected);
     } else {
         std::erase(session->dialing_, socket);
     }
@@ -560,8 +575,8 @@ size_t Transfer::Session::readUpload(char* buffer, size_t size, size_t count, vo
 int Transfer::Session::progress(void* self, curl_off_t, curl_off_t, curl_off_t upTotal,
                                 curl_off_t upNow) {
     auto* session = static_cast<Session*>(self);
-    if (session->stage_ >= Requesting && upTotal > 0 && upNow >= upTotal)
-        session->reach(RequestSent);
+    if (session->reached(UploadState::Requesting) && upTotal > 0 && upNow >= upTotal)
+        session->reach(UploadState::RequestSent);
     return session->abandoned() ? 1 : 0;
 }
 
@@ -573,7 +588,7 @@ int Transfer::Session::debug(CURL*, curl_infotype type, char* data, size_t size,
         session->lastReply_.clear();
         // Only the command's name is looked at: the password passes here too.
         if (size >= 5 && std::equal(data, data + 5, "STOR "))
-            session->reach(Requesting);
+            session->reach(UploadState::Requesting);
     } else if (type == CURLINFO_HEADER_IN) {
         session->replyBytes_.append(data, qsizetype(size));
         qsizetype end;
@@ -692,7 +707,7 @@ void Transfer::runOnWorker(std::function<void()> job) {
     QMetaObject::invokeMethod(worker_, std::move(job), Qt::QueuedConnection);
 }
 
-void Transfer::report(quint64 request, int state, const QString& info) {
+void Transfer::report(quint64 request, UploadState state, const QString& info) {
     if (isAbandoned(request))
         return;
     if (!info.isEmpty())

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "campaign/ServerSettings.h"
+#include "campaign/TransferBackend.h"
 
 #include <QByteArray>
 #include <QObject>
@@ -38,32 +39,12 @@ QString failureDescription(const FailureFacts& facts);
 QString maskPassword(const QString& text, const QString& password);
 
 // An FTP client for one upload at a time. Requests run on a worker thread of
-// their own; the states of a request are reported through StateChanged on the
-// thread that owns this object, in the order they happen:
-//   1 looking up the host, 2 host found, 3 connecting, 4 connected,
-//   5 sending the request, 6 request sent, 7 receiving the response,
-//   8 response received, 12 response complete, 9 disconnecting,
-//   10 disconnected, 11 error (ResponseInfo() then tells what went wrong).
+// their own; the states of a request (UploadState) are reported through
+// StateChanged on the thread that owns this object, in the order they happen.
 // After a PUT the connection stays open until CLOSE.
 class Transfer : public QObject {
     Q_OBJECT
 public:
-    enum State {
-        None = 0,
-        ResolvingHost = 1,
-        HostResolved = 2,
-        Connecting = 3,
-        Connected = 4,
-        Requesting = 5,
-        RequestSent = 6,
-        ReceivingResponse = 7,
-        ResponseReceived = 8,
-        Disconnecting = 9,
-        Disconnected = 10,
-        Error = 11,
-        ResponseCompleted = 12,
-    };
-
     explicit Transfer(QObject* parent = nullptr);
     // Gives up a request that is under way and returns at once: the worker drops
     // the connection and ends by itself, whatever phase the network was stuck in.
@@ -93,7 +74,7 @@ public:
     QString ResponseInfo() const { return responseInfo_; }
 
 signals:
-    void StateChanged(int state);
+    void StateChanged(UploadState state);
     // The request has ended and StillExecuting() is false.
     void requestFinished();
 
@@ -117,7 +98,7 @@ private:
     void runOnWorker(std::function<void()> job);
     bool isAbandoned(quint64 request) const;
     // On the UI thread, posted by the worker through the link.
-    void report(quint64 request, int state, const QString& info);
+    void report(quint64 request, UploadState state, const QString& info);
     void requestDone(quint64 request);
 };
 

@@ -2,7 +2,6 @@
 // Submit may be pressed, and what the entry form does on each state report of
 // the upload. Plain functions, no windows.
 #include "campaign/CampaignRules.h"
-#include "campaign/Transfer.h"
 
 #include <QtTest>
 
@@ -84,8 +83,9 @@ private slots:
         QVERIFY(entryComplete(in));
     }
 
-    // The transfer's state reports as the entry form's status bar shows them,
-    // and the CLOSE sent once the server has acknowledged.
+    // The transfer's state reports, by the numbers it has always used, as the
+    // entry form's status bar shows them, and the CLOSE sent once the server has
+    // acknowledged.
     void uploadStatusTable_data() {
         QTest::addColumn<int>("state");
         QTest::addColumn<std::optional<QString>>("status");
@@ -95,35 +95,25 @@ private slots:
         const auto text = [](const char* t) {
             return std::optional<QString>(QString::fromLatin1(t));
         };
-        QTest::newRow("0 none") << int(Transfer::None) << std::optional<QString>(QString()) << false
-                                << false;
-        QTest::newRow("1") << int(Transfer::ResolvingHost) << text("Searching host") << false
-                           << false;
-        QTest::newRow("2") << int(Transfer::HostResolved) << text("Host found") << false << false;
-        QTest::newRow("3") << int(Transfer::Connecting) << text("Host is connecting") << false
-                           << false;
-        QTest::newRow("4") << int(Transfer::Connected) << text("Host is connected") << false
-                           << false;
-        QTest::newRow("5") << int(Transfer::Requesting) << text("Request to submit file") << false
-                           << false;
-        QTest::newRow("6") << int(Transfer::RequestSent) << text("File submitted") << false
-                           << false;
-        QTest::newRow("7 receiving: no change")
-            << int(Transfer::ReceivingResponse) << keep << false << false;
+        QTest::newRow("0 none") << 0 << std::optional<QString>(QString()) << false << false;
+        QTest::newRow("1") << 1 << text("Searching host") << false << false;
+        QTest::newRow("2") << 2 << text("Host found") << false << false;
+        QTest::newRow("3") << 3 << text("Host is connecting") << false << false;
+        QTest::newRow("4") << 4 << text("Host is connected") << false << false;
+        QTest::newRow("5") << 5 << text("Request to submit file") << false << false;
+        QTest::newRow("6") << 6 << text("File submitted") << false << false;
+        QTest::newRow("7 receiving: no change") << 7 << keep << false << false;
         QTest::newRow("8 acknowledged: CLOSE")
-            << int(Transfer::ResponseReceived) << text("Aknowledgement from host") << true << false;
-        QTest::newRow("9 disconnecting: no change")
-            << int(Transfer::Disconnecting) << keep << false << false;
-        QTest::newRow("10") << int(Transfer::Disconnected) << text("Connection terminated") << false
-                            << false;
-        QTest::newRow("11 error: a message box") << int(Transfer::Error) << keep << false << true;
-        QTest::newRow("12 complete: no change")
-            << int(Transfer::ResponseCompleted) << keep << false << false;
+            << 8 << text("Aknowledgement from host") << true << false;
+        QTest::newRow("9 disconnecting: no change") << 9 << keep << false << false;
+        QTest::newRow("10") << 10 << text("Connection terminated") << false << false;
+        QTest::newRow("11 error: a message box") << 11 << keep << false << true;
+        QTest::newRow("12 complete: no change") << 12 << keep << false << false;
         QTest::newRow("unknown") << 13 << keep << false << false;
     }
     void uploadStatusTable() {
         QFETCH(int, state);
-        const UploadStep step = uploadStep(state);
+        const UploadStep step = uploadStep(UploadState(state));
         QTEST(step.status, "status");
         QTEST(step.close, "close");
         QTEST(step.tellError, "tellError");

@@ -93,7 +93,7 @@ private slots:
         text("TxtOccupation")->setText(QStringLiteral("Teacher"));
         states.clear();
         connect(&form().transfer(), &LazyTransfer::StateChanged, this,
-                [this](int s) { states.append(s); });
+                [this](UploadState s) { states.append(int(s)); });
     }
     void cleanup() {
         closeForms();
@@ -236,8 +236,8 @@ private slots:
         });
         sampler.start(20);
         bool again = false;
-        connect(&form().transfer(), &LazyTransfer::StateChanged, this, [&](int s) {
-            if (s == Transfer::Connected && !again) {
+        connect(&form().transfer(), &LazyTransfer::StateChanged, this, [&](UploadState s) {
+            if (s == UploadState::Connected && !again) {
                 again = true;
                 QTimer::singleShot(0, this, [this] {
                     text("TxtOccupation")->setText(QStringLiteral("Baker"));
@@ -274,8 +274,8 @@ private slots:
             startServer({.mode = QStringLiteral("slow"), .password = kPassword, .delay = 0.05}));
         writeSettings(QStringLiteral("127.0.0.1"), server->port(), kPassword);
         bool hidden = false;
-        connect(&form().transfer(), &LazyTransfer::StateChanged, this, [&](int s) {
-            if (s == Transfer::Connected)
+        connect(&form().transfer(), &LazyTransfer::StateChanged, this, [&](UploadState s) {
+            if (s == UploadState::Connected)
                 QTimer::singleShot(0, this, [&] {
                     QTest::mouseClick(form().findChild<QPushButton*>(QStringLiteral("CmdCancel")),
                                       Qt::LeftButton);
@@ -294,8 +294,8 @@ private slots:
     void closeBoxDuringAnUploadStopsIt() {
         QVERIFY(startServer({.mode = QStringLiteral("slow"), .password = kPassword, .delay = 0.2}));
         writeSettings(QStringLiteral("127.0.0.1"), server->port(), kPassword);
-        connect(&form().transfer(), &LazyTransfer::StateChanged, this, [this](int s) {
-            if (s == Transfer::Connected)
+        connect(&form().transfer(), &LazyTransfer::StateChanged, this, [this](UploadState s) {
+            if (s == UploadState::Connected)
                 QTimer::singleShot(0, &form(), &QWidget::close);
         });
         submit();
@@ -398,10 +398,10 @@ private slots:
         QTest::addColumn<QList<int>>("seen");
         QTest::addColumn<bool>("stored");
         QTest::newRow("silent server")
-            << "stall" << int(Transfer::Connected) << QList<int>({1, 2, 3, 4}) << false;
+            << "stall" << int(UploadState::Connected) << QList<int>({1, 2, 3, 4}) << false;
         QTest::newRow("slow server, file stored")
-            << "slow" << int(Transfer::Disconnecting) << QList<int>({1, 2, 3, 4, 5, 6, 7, 8, 12, 9})
-            << true;
+            << "slow" << int(UploadState::Disconnecting)
+            << QList<int>({1, 2, 3, 4, 5, 6, 7, 8, 12, 9}) << true;
     }
     void unloadingTheFormEndsTheWait() {
         QFETCH(QString, mode);
@@ -411,10 +411,11 @@ private slots:
         QVERIFY(startServer({.mode = mode, .password = kPassword, .delay = 0.4}));
         writeSettings(QStringLiteral("127.0.0.1"), server->port(), kPassword,
                       QStringLiteral("ResponseTimeout=120\n"));
-        connect(&form().transfer(), &LazyTransfer::StateChanged, this, [this, unloadAt](int s) {
-            if (s == unloadAt)
-                QTimer::singleShot(0, this, [this] { forms->unloadEntryForm(); });
-        });
+        connect(&form().transfer(), &LazyTransfer::StateChanged, this,
+                [this, unloadAt](UploadState s) {
+                    if (int(s) == unloadAt)
+                        QTimer::singleShot(0, this, [this] { forms->unloadEntryForm(); });
+                });
         submit();
         QVERIFY(!forms->entryForm());
         QCOMPARE(states, seen);
