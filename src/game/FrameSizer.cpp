@@ -28,8 +28,12 @@ std::optional<TileSize> FrameSizer::given(WindowState state, QSize frame, bool p
         // A drag cut short by a maximise is no drag of the normal frame.
         dragging_ = false;
         const QSizeF twips = inTwips(frame);
-        const TileSize ruled = resizeFrame(state, float(twips.width()), float(twips.height()), 0, 0,
-                                           float(twips.height()), chosen_.tile, n_)
+        const TileSize ruled = resizeFrame({.state = state,
+                                            .width = float(twips.width()),
+                                            .height = float(twips.height()),
+                                            .maximizedExtent = float(twips.height()),
+                                            .current = chosen_.tile},
+                                           n_)
                                    .tile;
         const TileSize fitting = tileFitting(float(twips.width()), float(twips.height()), n_);
         return ruled.width <= fitting.width ? ruled : fitting;
@@ -46,9 +50,12 @@ std::optional<QSize> FrameSizer::dragEnded(QSize frame, QSize room) {
         return std::nullopt;
     dragging_ = false;
     const QSizeF twips = inTwips(frame);
-    ResizeOutcome outcome =
-        resizeFrame(WindowState::Normal, float(twips.width()), float(twips.height()), LastWidth,
-                    LastHeight, float(twips.height()), chosen_.tile, n_);
+    ResizeOutcome outcome = resizeFrame({.width = float(twips.width()),
+                                         .height = float(twips.height()),
+                                         .lastWidth = LastWidth,
+                                         .lastHeight = LastHeight,
+                                         .current = chosen_.tile},
+                                        n_);
     // The size given now stands until the window manager gives another: when
     // it keeps this one, the next drag starts from here.
     settle(frame);

@@ -58,8 +58,8 @@ bool belowMinimum(TileSize t) {
 
 } // namespace
 
-ResizeOutcome resizeFrame(WindowState state, float width, float height, float lastWidth,
-                          int lastHeight, float maximizedExtent, TileSize current, int n) {
+ResizeOutcome resizeFrame(const FrameChange& change, int n) {
+    const auto [state, width, height, lastWidth, lastHeight, maximizedExtent, current] = change;
     ResizeOutcome out{false, current, width, height};
     if (state == WindowState::Minimized)
         return out;
@@ -105,9 +105,18 @@ bool fits(const ResizeOutcome& frame, QSize roomPixels) {
 ResizeOutcome ruleFor(Driver driver, float extent, const ResizeOutcome& from, int n) {
     // A last size that differs from the new one in the driving extent only.
     if (driver == Driver::Height)
-        return resizeFrame(WindowState::Normal, from.frameWidth, extent, from.frameWidth, -1,
-                           extent, from.tile, n);
-    return resizeFrame(WindowState::Normal, extent, from.frameHeight, -1, -1, extent, from.tile, n);
+        return resizeFrame({.width = from.frameWidth,
+                            .height = extent,
+                            .lastWidth = from.frameWidth,
+                            .lastHeight = -1,
+                            .current = from.tile},
+                           n);
+    return resizeFrame({.width = extent,
+                        .height = from.frameHeight,
+                        .lastWidth = -1,
+                        .lastHeight = -1,
+                        .current = from.tile},
+                       n);
 }
 
 } // namespace

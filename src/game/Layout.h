@@ -50,12 +50,23 @@ struct ResizeOutcome {
     Driver driver = Driver::None;
 };
 
+// What the resize rule is given, in twips: the frame's state and size now, its
+// size when the rule last ran, and the tile the board is laid out with.
+struct FrameChange {
+    WindowState state = WindowState::Normal;
+    float width = 0;
+    float height = 0;
+    float lastWidth = 0;
+    int lastHeight = 0;
+    float maximizedExtent = 0; // the client height, which sizes a maximized board
+    TileSize current{};
+};
+
 // The frame's resize rule. The width decides first: when both extents change,
 // the width sets the tile size and the height is made to fit it. Sizes below
-// the smallest frame snap back to it. When maximized, `maximizedExtent` (the
-// client height) sets the tile size and the frame is left alone.
-ResizeOutcome resizeFrame(WindowState state, float width, float height, float lastWidth,
-                          int lastHeight, float maximizedExtent, TileSize current, int n);
+// the smallest frame snap back to it. When maximized, `maximizedExtent` sets
+// the tile size and the frame is left alone.
+ResizeOutcome resizeFrame(const FrameChange& change, int n);
 
 // The largest frame of the same rule (driven by the same extent) whose pixel
 // size fits into `room`; `outcome` itself when it fits. When not even the

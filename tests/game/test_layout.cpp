@@ -91,8 +91,14 @@ private slots:
         QFETCH(float, frameWidth);
         QFETCH(float, frameHeight);
         QFETCH(bool, layout);
-        const ResizeOutcome out =
-            resizeFrame(state, width, height, 4575, 4500, height, {795, 600}, 5);
+        const ResizeOutcome out = resizeFrame({.state = state,
+                                               .width = width,
+                                               .height = height,
+                                               .lastWidth = 4575,
+                                               .lastHeight = 4500,
+                                               .maximizedExtent = height,
+                                               .current = {795, 600}},
+                                              5);
         QCOMPARE(out.layout, layout);
         QCOMPARE(out.tile.width, tileWidth);
         QCOMPARE(out.tile.height, tileHeight);
@@ -125,21 +131,24 @@ private slots:
         QFETCH(QSize, room);
         QFETCH(QSize, frame);
         const float last = 4575;
-        const ResizeOutcome asked = byHeight
-                                        ? resizeFrame(WindowState::Normal, last, toTwips(extent),
-                                                      last, 4500, 0, {795, 600}, 5)
-                                        : resizeFrame(WindowState::Normal, toTwips(extent), 4500,
-                                                      last, 4500, 0, {795, 600}, 5);
+        const float dragged = toTwips(extent);
+        const ResizeOutcome asked = resizeFrame({.width = byHeight ? last : dragged,
+                                                 .height = byHeight ? dragged : 4500,
+                                                 .lastWidth = last,
+                                                 .lastHeight = 4500,
+                                                 .current = {795, 600}},
+                                                5);
         const ResizeOutcome fitted =
             fitFrame(asked, QSizeF(toTwips(room.width()), toTwips(room.height())), 5);
         QCOMPARE(QSize(toPixels(fitted.frameWidth), toPixels(fitted.frameHeight)), frame);
         QCOMPARE(fitted.driver, asked.driver);
         // The fitted frame is one the rule keeps: laying it out again changes nothing.
-        const ResizeOutcome again =
-            byHeight ? resizeFrame(WindowState::Normal, fitted.frameWidth, fitted.frameHeight,
-                                   fitted.frameWidth, -1, 0, fitted.tile, 5)
-                     : resizeFrame(WindowState::Normal, fitted.frameWidth, fitted.frameHeight, -1,
-                                   -1, 0, fitted.tile, 5);
+        const ResizeOutcome again = resizeFrame({.width = fitted.frameWidth,
+                                                 .height = fitted.frameHeight,
+                                                 .lastWidth = byHeight ? fitted.frameWidth : -1,
+                                                 .lastHeight = -1,
+                                                 .current = fitted.tile},
+                                                5);
         QCOMPARE(again.frameWidth, fitted.frameWidth);
         QCOMPARE(again.frameHeight, fitted.frameHeight);
         QCOMPARE(again.tile, fitted.tile);
