@@ -29,10 +29,8 @@ def crop(shot, origin):
 
 
 def board_after_input(session, wid, origin):
-    """The board once the program has handled the clicks and keys sent so far: the
-    about box, asked for after them, opens only then (and is closed again)."""
-    about = session.open_by_keys(wid, "About Tintwork", "alt+g", "a")
-    session.close_with_escape(about, "About Tintwork", "about box")
+    """The board once the program has handled the clicks and keys sent so far."""
+    session.input_handled(wid)
     return crop(session.painted(wid), origin)
 
 

@@ -22,6 +22,19 @@ class Failure(Exception):
     pass
 
 
+def wait_for(condition, what, timeout=30, interval=0.05):
+    """condition()'s value as soon as it is true; a Failure naming `what` when it
+    has not come true within `timeout` seconds (a generous limit, not a measure)."""
+    deadline = time.time() + timeout
+    while True:
+        value = condition()
+        if value:
+            return value
+        if time.time() > deadline:
+            raise Failure(f"waited {timeout} s in vain for {what}")
+        time.sleep(interval)
+
+
 # The window managers the frame is tried under: the command, its environment
 # beyond the session's, and whether it wants a session bus. Compositing is left
 # off where it can be (it draws with the processor here, and changes nothing
@@ -204,6 +217,15 @@ class Session:
         self.screenshot("missing-window")
         raise Failure(f"no window '{title}' within {timeout} s")
 
+    def wait_menu(self, timeout=15):
+        """The id of a mapped drop-down or popup menu (a window of its own in X)."""
+        def menu():
+            found = self.xdotool("search", "--onlyvisible", "--name", "", check=False).split()
+            return next((w for w in found if "_MENU" in
+                         self.xprop("-id", w, "_NET_WM_WINDOW_TYPE")), None)
+
+        return wait_for(menu, "a menu to open", timeout)
+
     def wait_active(self, wid, timeout=10):
         """Waits until the window manager has made `wid` the active window."""
         deadline = time.time() + timeout
@@ -371,6 +393,13 @@ class Session:
             return same
 
         return self.wait_pixels(wid, unchanged, "the window to finish painting", timeout)
+
+    def input_handled(self, wid):
+        """Returns once the program has handled the keys and clicks sent to it so
+        far: the about box, asked for after them, opens only then (and is closed
+        again). Works for a window that another covers, unlike a look at its pixels."""
+        about = self.open_by_keys(wid, "About Tintwork", "alt+g", "a")
+        self.close_with_escape(about, "About Tintwork", "about box")
 
     # --- the store -------------------------------------------------------
     def reg(self, *args):
