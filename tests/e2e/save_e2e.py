@@ -20,6 +20,9 @@ from harness import Failure
 TITLE = "Tintwork - [Demo]"
 EDITION_KEY = r"HKLM\SOFTWARE\Tintwork\Demo"
 STALL_MS = 25
+# A private mount namespace, where a small tmpfs can be mounted: as root directly
+# (as CI runs), otherwise inside a user namespace of its own.
+PRIVATE_MOUNTS = ["unshare", "-m"] if os.geteuid() == 0 else ["unshare", "-Urm"]
 GAME_NAMES = [f"Puzzle{i}" for i in range(1, 26)] + ["Moves", "Duration"]
 
 
@@ -57,11 +60,12 @@ def exchange_by_keys(s, wid, pairs):
 
 
 def start_and_play(s, program, pairs, extra_env=None):
+    """Starts the program and plays `pairs`; returns once the program has handled them."""
     app = s.start(program, extra_env)
     wid = s.wait_window(TITLE)
-    time.sleep(0.2)
+    s.settle(wid)
     exchange_by_keys(s, wid, pairs)
-    time.sleep(0.2)
+    s.input_handled(wid)
     return app
 
 
@@ -96,6 +100,8 @@ def kill_test(s):
         app = start_and_play(s, program, pairs, {"TINTWORK_SAVE_STALL_MS": str(STALL_MS)})
         app.send_signal(signal.SIGTERM)
         wait_for_line(app, f"save: {written} written")
+        # Not a wait for the program: the kill is meant to land this long after the
+        # announcement, at spread points in and after the commit.
         time.sleep(extra_ms / 1000)
         app.kill()
         app.wait()
@@ -133,11 +139,15 @@ def two_copies_test(s, program):
             if time.time() > deadline:
                 raise Failure("a copy's window did not appear")
             time.sleep(0.05)
-    time.sleep(0.2)
+    # The second copy's window covers the first: waits that look at pixels would
+    # never see the first copy's board, so these wait for each window's settled
+    # size and for the about box that each copy opens only after handling its keys.
+    for wid in wids:
+        s.settle(wid)
     plays = [[(1, 2)], [(3, 4), (5, 6)]]
     for wid, pairs in zip(wids, plays):
         exchange_by_keys(s, wid, pairs)
-    time.sleep(0.2)
+        s.input_handled(wid)
     for app in apps:
         app.send_signal(signal.SIGTERM)
     for app in apps:
@@ -165,18 +175,21 @@ def full_disk_test(s):
     out = os.path.join(s.tmp, "after")
     script = ('mount -t tmpfs -o size=256k tmpfs "$1" || exit 77; '
               'XDG_DATA_HOME="$1" "$2"; echo "exit=$?"; cp -r "$1/tintwork" "$3"')
-    probe = subprocess.run(["unshare", "-Urm", "sh", "-c", 'mount -t tmpfs tmpfs "$1"', "sh",
+    probe = subprocess.run([*PRIVATE_MOUNTS, "sh", "-c", 'mount -t tmpfs tmpfs "$1"', "sh",
                             mount], capture_output=True)
     if probe.returncode != 0:
-        print("full disk: skipped here (no tmpfs can be mounted); "
-              "tst_hive_health covers it with an injected write failure")
-        return
-    shell = subprocess.Popen(["unshare", "-Urm", "sh", "-c", script, "sh", mount,
+        # test_hive_health covers a failed write with an injected fault; the real
+        # full disk is tried here and nowhere else, so its absence fails the run.
+        raise Failure("full disk: no tmpfs can be mounted here "
+                      f"({' '.join(PRIVATE_MOUNTS)}: "
+                      f"{probe.stderr.decode(errors='replace').strip()})")
+    shell = subprocess.Popen([*PRIVATE_MOUNTS, "sh", "-c", script, "sh", mount,
                               os.path.join(s.build_dir, "tintwork"), out],
                              env=s.env, stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
     s.app = shell
     wid = s.wait_window(TITLE)
-    time.sleep(0.2)
+    # Ready for keys, and the store as the start left it.
+    s.input_handled(wid)
     # The shell and the program see the mount; so does its /proc/<pid>/root.
     inside = f"/proc/{shell.pid}/root{mount}"
     store = os.path.join(inside, "tintwork", "hive.sqlite3")
@@ -255,12 +268,12 @@ def full_disk_during_play_test(s):
     os.makedirs(out)
     script = ('mount -t tmpfs -o size=256k tmpfs "$1" || exit 77; '
               'XDG_DATA_HOME="$1" "$2"; echo "exit=$?"; cp -r "$1/tintwork" "$3/"')
-    shell = subprocess.Popen(["unshare", "-Urm", "sh", "-c", script, "sh", mount,
+    shell = subprocess.Popen([*PRIVATE_MOUNTS, "sh", "-c", script, "sh", mount,
                               os.path.join(s.build_dir, "tintwork"), out],
                              env=s.env, stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
     s.app = shell
     wid = s.wait_window(TITLE)
-    time.sleep(0.2)
+    s.input_handled(wid)  # ready for keys, and done with the start's writes
     inside = f"/proc/{shell.pid}/root{mount}"
     filler = fill_disk(inside)
     s.focus(wid)
@@ -278,7 +291,13 @@ def full_disk_during_play_test(s):
         raise Failure("the \"Done\" box did not close")
     s.focus(wid)
     s.keys("alt+g", "s")  # the sound switch: off, and its write fails too
-    if not s.window_gone("Tintwork", timeout=1.5):
+    # A box telling of the second failure would stand in the way of the about box
+    # asked for after the switch (and still be there once the about box has gone).
+    try:
+        s.input_handled(wid)
+    except Failure as e:
+        raise Failure(f"a second failed write was told again ({e})") from e
+    if not s.window_gone("Tintwork"):
         raise Failure("a second failed write was told again")
     os.remove(filler)
     s.focus(wid)
@@ -303,9 +322,9 @@ def deleted_store_test(s, program):
     pairs = [(3, 4), (5, 6)]
     s.start(program)
     wid = s.wait_window(TITLE)
-    time.sleep(0.2)
+    s.settle(wid)
     exchange_by_keys(s, wid, pairs)
-    time.sleep(0.2)
+    s.input_handled(wid)
     store = os.path.join(s.data_home, "tintwork", "hive.sqlite3")
     os.remove(store)
     s.exit_with_ctrl_x(wid, "the close after the store was deleted")
@@ -339,7 +358,7 @@ def locked_store_test(s, program):
         s.focus(notice)
         s.keys("Return")
         wid = s.wait_window(TITLE)
-        time.sleep(0.2)
+        s.settle(wid)
         exchange_by_keys(s, wid, [(7, 8)])
         s.exit_with_ctrl_x(wid, "the game on a locked store")
         with open(store, "rb") as f:
