@@ -32,6 +32,10 @@ from harness import Failure  # noqa: E402
 # Home cell of tiles 1..25.
 HOME = [5, 25, 4, 3, 17, 21, 11, 22, 16, 2, 8, 13, 6, 15, 12, 7, 10, 18, 24, 14, 9, 1, 20, 23, 19]
 PASSWORD = "e2e-only-pw-3"
+# A silent server's hold on the upload: far longer than the test waits for the
+# program to end or answer, so an end seen in that wait is the quit's doing.
+SILENCE_S = 600
+ENDS_WITHIN_S = 60
 
 
 def px(twips):
@@ -61,9 +65,11 @@ SUBMIT = centre((0, 0), 2760, 5280, 1000, 405)
 class FtpServer:
     def __init__(self, mode="plain"):
         self.home = tempfile.mkdtemp(prefix="tw-e2e-ftp-")
+        # Outside the home, where the records are looked for.
+        self.log = tempfile.NamedTemporaryFile(prefix="tw-e2e-ftp-commands-", delete=False).name
         self.proc = subprocess.Popen(
             ["/usr/bin/python3", os.path.join(HERE, "ftp_server.py"), "--mode", mode, "--home",
-             self.home, "--password", PASSWORD],
+             self.home, "--password", PASSWORD, "--commands", self.log],
             stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
         line = self.proc.stdout.readline()
         if not line.startswith("PORT "):
@@ -84,16 +90,27 @@ class FtpServer:
     def records(self):
         return [f for f in os.listdir(self.home) if f.endswith(".csv")]
 
-    def wait_record(self, timeout=20):
-        deadline = time.time() + timeout
-        while time.time() < deadline and not self.records():
-            time.sleep(0.1)
-        return self.records()
+    def wait_record(self, timeout=60):
+        try:
+            return harness.wait_for(self.records, "the record on the server", timeout, 0.1)
+        except Failure:
+            return []
+
+    def goodbyes(self):
+        """How many times a client has said QUIT so far."""
+        with open(self.log, "rb") as log:
+            return sum(1 for line in log if line.strip().upper() == b"QUIT")
+
+    def wait_goodbye(self, after):
+        """Waits for a QUIT beyond the first `after`: the client's upload has ended
+        and its connection is closed (as the program does once the upload is over)."""
+        harness.wait_for(lambda: self.goodbyes() > after, "the client to say QUIT", 60, 0.1)
 
     def close(self):
         self.proc.terminate()
         self.proc.wait(timeout=5)
         shutil.rmtree(self.home, ignore_errors=True)
+        os.remove(self.log)
 
 
 def write_settings(folder, port, password=PASSWORD, more=""):
@@ -120,7 +137,7 @@ class Campaign:
     def first_run(self):
         self.s.start(self.program)
         self.wid = self.s.wait_window(self.title)
-        time.sleep(0.3)
+        self.s.settle(self.wid)
         self.s.exit_with_ctrl_x(self.wid, "the first run")
 
     def puzzle(self):
@@ -138,7 +155,7 @@ class Campaign:
                 raise Failure(f"could not set Puzzle{tile}")
         s.start(self.program)
         self.wid = s.wait_window(self.title)
-        time.sleep(0.3)
+        s.settle(self.wid)
         s.focus(self.wid)
         s.keys("1", "Return", "2", "Return")
         box = s.wait_window("Checking")
@@ -146,8 +163,9 @@ class Campaign:
         s.screenshot("congratulation")
         s.keys("Return")  # Yes
         form = s.wait_window(f"Entry Form - {self.edition}")
+        s.settle(form)
+        s.painted(form)  # shown, with the focus in its first field
         s.focus(form)
-        time.sleep(0.3)
         return form
 
     def fill(self, form):
@@ -195,16 +213,27 @@ def check_record(s, edition, server, program_folder):
     print(f"record: {text.strip()}")
 
 
+def no_box_after_upload(s, game, server, goodbyes, what):
+    """After the upload has ended (the client said QUIT), no message box came up:
+    one would stand in the way of the about box asked for next, or still be there."""
+    server.wait_goodbye(goodbyes)
+    try:
+        s.input_handled(game.wid)
+    except Failure as e:
+        raise Failure(f"a message box came up {what} ({e})") from e
+    if not s.window_gone("Tintwork"):
+        raise Failure(f"a message box came up {what}")
+
+
 def upload(s, game, server):
     """The whole road: completion, Yes, the form by mouse and keys, Submit."""
     submit = game.fill(game.open_entry_form())
+    goodbyes = server.goodbyes()
     submit()
     if not server.wait_record():
         raise Failure("no record arrived on the FTP server")
-    time.sleep(0.5)
+    no_box_after_upload(s, game, server, goodbyes, "during the upload")
     s.screenshot("entry-form-uploaded")
-    if not s.window_gone("Tintwork", timeout=0.5):
-        raise Failure("a message box came up during the upload")
     check_record(s, game.edition, server, os.path.dirname(game.program))
     s.exit_with_ctrl_x(game.wid)
 
@@ -222,24 +251,24 @@ def retry_after_refused_login(s, game, server):
     if not s.window_gone("Tintwork", timeout=5):
         raise Failure(f"Enter did not close the message box {box}")
     s.focus(form)  # as a window manager gives the focus back; Xvfb has none
-    time.sleep(0.3)
+    goodbyes = server.goodbyes()
     s.keys("alt+b")  # Submit is still enabled and no "b" goes into a field
     if not server.wait_record():
         s.screenshot("retry")
         raise Failure("the record sent again did not arrive")
-    time.sleep(0.5)
-    if not s.window_gone("Tintwork", timeout=0.5):
-        raise Failure("a message box came up after the retry")
+    no_box_after_upload(s, game, server, goodbyes, "after the retry")
     check_record(s, game.edition, server, folder)
     s.exit_with_ctrl_x(game.wid)
 
 
 def quit_during_upload(s, game, silent, how):
-    """A silent server holds the upload; the quit must still end the program."""
-    write_settings(os.path.dirname(game.program), silent.port, more="ResponseTimeout=120\n")
+    """A silent server holds the upload; the quit must still end the program, long
+    before the server's silence would end the upload (a time-out of 600 s)."""
+    write_settings(os.path.dirname(game.program), silent.port,
+                   more=f"ResponseTimeout={SILENCE_S}\n")
     submit = game.fill(game.open_entry_form())
     submit()
-    time.sleep(1.5)  # connected and waiting for the server's answer
+    silent.wait_phase("held")  # connected and waiting for the server's answer
     if game.s.app.poll() is not None:
         raise Failure("the program ended before the quit")
     started = time.time()
@@ -248,7 +277,7 @@ def quit_during_upload(s, game, silent, how):
         s.keys("ctrl+x")
     else:
         s.app.send_signal(signal.SIGTERM)
-    status = s.wait_exit(timeout=5)
+    status = s.wait_exit(timeout=ENDS_WITHIN_S)
     took = time.time() - started
     print(f"{how} during an upload: the program ended after {took:.2f} s (status {status})")
     if status != 0:
@@ -260,21 +289,20 @@ def quit_during_upload(s, game, silent, how):
 def stuck_phase(s, game, server, phase):
     """libcurl waits by itself (in the TLS handshake after AUTH, or for the reply to
     the stored file): Esc hides the form and the board answers a key at once; SIGTERM
-    ends the program promptly with the game saved. The server would keep it waiting
-    for the whole time-out of 120 s."""
+    ends the program with the game saved. The server would keep it waiting for the
+    whole time-out of 600 s."""
     write_settings(os.path.dirname(game.program), server.port,
-                   more="ConnectTimeout=120\nResponseTimeout=120\n")
+                   more=f"ConnectTimeout={SILENCE_S}\nResponseTimeout={SILENCE_S}\n")
     form = game.fill(game.open_entry_form())
     form()
     server.wait_phase(phase)
-    time.sleep(0.3)
     s.keys("Escape")
     if not s.window_gone(f"Entry Form - {game.edition}", timeout=5):
         raise Failure(f"{phase}: Esc did not hide the entry form")
     s.focus(game.wid)
     started = time.time()
     s.keys("9", "9")  # tile 99 does not exist: the board answers with a box
-    box = s.wait_window("Tintwork", timeout=30)
+    box = s.wait_window("Tintwork", timeout=ENDS_WITHIN_S)
     answered = time.time() - started
     s.focus(box)
     s.keys("Return")
@@ -282,7 +310,7 @@ def stuck_phase(s, game, server, phase):
         raise Failure(f"{phase}: the box did not close")
     started = time.time()
     s.app.send_signal(signal.SIGTERM)
-    status = s.wait_exit(timeout=30)
+    status = s.wait_exit(timeout=ENDS_WITHIN_S)
     ended = time.time() - started
     print(f"stuck in the {phase} wait: the board answered a key after {answered:.2f} s; "
           f"SIGTERM ended the program after {ended:.2f} s (status {status})")
@@ -292,29 +320,48 @@ def stuck_phase(s, game, server, phase):
         raise Failure(f"{phase}: the completed game was not saved")
 
 
+LONG_SOUND_SAMPLE = b"\x11\x01"
+
+
+def closing_sound_plays(s):
+    """Waits until SDL's disk driver has rendered a stretch of the long closing
+    sound: the close is under way and held up by it."""
+    heard = LONG_SOUND_SAMPLE * 4096
+    path = os.path.join(s.tmp, "audio.raw")
+
+    def rendered():
+        try:
+            with open(path, "rb") as f:
+                return heard in f.read()
+        except FileNotFoundError:
+            return False
+
+    harness.wait_for(rendered, "the closing sound to play", ENDS_WITHIN_S, 0.1)
+
+
 def second_sigterm(s, game, silent):
     """A close held up (here by a long closing sound): a second SIGTERM ends the
     program at once, as the default action of the signal."""
     folder = os.path.dirname(game.program)
     tada = os.path.join(folder, "Tada.wav")
     shutil.move(tada, tada + ".kept")
-    with wave.open(tada, "wb") as long_sound:
-        long_sound.setnchannels(1)
-        long_sound.setsampwidth(2)
-        long_sound.setframerate(8000)
-        long_sound.writeframes(b"\0\0" * 8000 * 60)
+    # In the game's own format (nothing converts it on the way to SDL's disk
+    # driver), of one sample value that no other sound holds long.
+    with wave.open(tada + ".kept", "rb") as real, wave.open(tada, "wb") as long_sound:
+        long_sound.setparams(real.getparams())
+        long_sound.writeframes(LONG_SOUND_SAMPLE * real.getnchannels() * real.getframerate() * 60)
     try:
-        write_settings(folder, silent.port, more="ResponseTimeout=120\n")
+        write_settings(folder, silent.port, more=f"ResponseTimeout={SILENCE_S}\n")
         submit = game.fill(game.open_entry_form())
         submit()
-        time.sleep(1.5)
+        silent.wait_phase("held")
         s.app.send_signal(signal.SIGTERM)
-        time.sleep(1)
+        closing_sound_plays(s)
         if s.app.poll() is not None:
             raise Failure("the closing sound did not hold the close up")
         started = time.time()
         s.app.send_signal(signal.SIGTERM)
-        status = s.wait_exit(timeout=5)
+        status = s.wait_exit(timeout=ENDS_WITHIN_S)
         print(f"second SIGTERM: the program ended after {time.time() - started:.2f} s "
               f"(status {status})")
         if status != -signal.SIGTERM:

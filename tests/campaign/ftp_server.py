@@ -20,7 +20,8 @@ Modes:
                       which nothing listens (printed as "DATAPORT <number>")
 
 The silent modes print "PHASE <name>" once the client has reached the wait
-("PHASE auth", "PHASE stor").
+("PHASE auth": in its TLS handshake, "PHASE stor": for the stored file's reply,
+"PHASE held": for the answer to its first command, once per connection).
 
 With --commands FILE every command line that the server receives (pyftpdlib
 modes) is appended to FILE.
@@ -56,11 +57,18 @@ def run_stall(args):
     listener.bind(("127.0.0.1", 0))
     listener.listen(8)
     announce(listener.getsockname()[1])
-    held = []
+
+    def hold(conn):
+        conn.sendall(b"220 Ready, but not for long.\r\n")
+        lines = conn.makefile("rb")
+        if lines.readline():
+            phase("held")  # its first command is never answered
+        while conn.recv(4096):  # held open
+            pass
+
     while True:
         conn, _ = listener.accept()
-        conn.sendall(b"220 Ready, but not for long.\r\n")
-        held.append(conn)  # kept open, never answered
+        threading.Thread(target=hold, args=(conn,), daemon=True).start()
 
 
 def phase(name):
@@ -112,7 +120,8 @@ def run_scripted(args):
                 continue  # silent from here on
             if args.mode == "auth-silent":
                 conn.sendall(b"234 AUTH TLS successful.\r\n")
-                phase("auth")
+                if conn.recv(4096):  # the handshake's first message, never answered
+                    phase("auth")
                 break
             conn.sendall(b"500 AUTH not understood.\r\n")
         while conn.recv(4096):  # held open, never answered
