@@ -2,15 +2,17 @@
 # Packs the build as a Debian package and checks it: lintian finds no error and
 # no warning; the files a player needs, stripped binaries, dependencies read off
 # the binaries, a valid desktop entry and metainfo; then starts the unpacked game
-# offscreen and sees that it finds its sounds and keeps its game.
+# under Xvfb and sees that it finds its sounds and keeps its game.
 #   check_deb.sh BUILD_DIR EDITION
 set -euo pipefail
 build=$1
 edition=$2
 work=$(mktemp -d)
 game=
+xvfb=
 cleanup() {
   [[ -n $game ]] && kill -KILL "$game" 2>/dev/null || true
+  [[ -n $xvfb ]] && kill -TERM "$xvfb" 2>/dev/null || true
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -74,26 +76,68 @@ grep -qx 'Exec=/usr/games/tintwork' "$desktop" || fail "desktop entry does not s
 appstreamcli validate --no-net "$root/usr/share/metainfo/org.tintwork.Tintwork.metainfo.xml" >/dev/null ||
   fail "metainfo"
 
-# The unpacked game, started through its link in games/, plays the splash's sounds
-# from its own folder and keeps a game that the unpacked store tool reads back.
-export XDG_DATA_HOME=$work/data QT_QPA_PLATFORM=offscreen
+# The unpacked game, started through its link in games/ on a display of its own,
+# plays the splash's sounds from its own folder and ends on SIGTERM. Then it keeps
+# its game across a reinstall (the package unpacked again over itself): a value
+# written through the store tool and a move played after it are read back exactly,
+# with the same installation code.
+export XDG_DATA_HOME=$work/data QT_QPA_PLATFORM=xcb
 export SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=$work/audio.raw
-"$root/usr/games/tintwork" >"$work/game.log" 2>&1 &
-game=$!
-for _ in $(seq 50); do
-  [[ -s $work/audio.raw ]] && break
-  sleep 0.1
-done
-[[ -s $work/audio.raw ]] || fail "the unpacked game played no sound: it did not find its resources"
-sleep 1
+reg() { "$root/usr/games/tintwork-reg" "$@"; }
+text_of() { reg query "$1" "$2" | cut -f4 || fail "the store holds no $2 under $1"; }
+key="HKLM\\SOFTWARE\\Tintwork\\$edition"
+
+# Polls every 0.1 s until the command succeeds; gives up after $1 seconds, a
+# generous limit for a loaded machine, not a measure.
+wait_for() {
+  local deadline=$((SECONDS + $1))
+  shift
+  until "$@"; do
+    ((SECONDS < deadline)) || return 1
+    sleep 0.1
+  done
+}
+window() { xdotool search --onlyvisible --name "^Tintwork - \\[$edition\\]\$" >/dev/null 2>&1; }
+ended() { ! kill -0 "$game" 2>/dev/null; }
+start_game() {
+  "$root/usr/games/tintwork" >>"$work/game.log" 2>&1 &
+  game=$!
+  wait_for 60 window || { cat "$work/game.log" >&2; fail "the unpacked game showed no window"; }
+}
+end_game() { # $1: how it was asked to end
+  wait_for 60 ended || fail "the game did not end on $1"
+  local status=0
+  wait "$game" || status=$?
+  game=
+  ((status == 0)) || { cat "$work/game.log" >&2; fail "the game ended with status $status on $1"; }
+}
+
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$work/display" \
+  >/dev/null 2>&1 &
+xvfb=$!
+wait_for 30 test -s "$work/display" || fail "Xvfb did not start"
+export DISPLAY=:$(head -1 "$work/display")
+
+start_game
+wait_for 60 test -s "$work/audio.raw" ||
+  fail "the unpacked game played no sound: it did not find its resources"
 kill -TERM "$game"
-for _ in $(seq 100); do
-  kill -0 "$game" 2>/dev/null || break
-  sleep 0.1
-done
-kill -0 "$game" 2>/dev/null && fail "the game did not end on SIGTERM"
-game=
-moves=$("$root/usr/games/tintwork-reg" query "HKLM\\SOFTWARE\\Tintwork\\$edition" Moves) ||
-  { cat "$work/game.log" >&2; fail "the game kept no Moves"; }
-echo "kept: $moves"
+end_game SIGTERM
+
+code=$(text_of 'HKLM\SOFTWARE\Tintwork' '(Default)')
+reg add "$key" Moves --data 41 >/dev/null || fail "the store tool could not write Moves"
+tile1=$(text_of "$key" Puzzle1)
+tile2=$(text_of "$key" Puzzle2)
+dpkg-deb -x "$deb" "$root"
+
+start_game
+xdotool search --onlyvisible --name "^Tintwork - \\[$edition\\]\$" windowfocus --sync \
+  key --delay 40 1 Return 2 Return ctrl+x
+end_game Ctrl+X
+kept="Moves $(text_of "$key" Moves), Puzzle1 $(text_of "$key" Puzzle1), Puzzle2 $(text_of "$key" Puzzle2)"
+echo "kept: $kept (code $(text_of 'HKLM\SOFTWARE\Tintwork' '(Default)'))"
+[[ $kept == "Moves 42, Puzzle1 $tile2, Puzzle2 $tile1" ]] ||
+  { cat "$work/game.log" >&2; fail "the game was not kept: expected Moves 42, Puzzle1 $tile2, Puzzle2 $tile1"; }
+[[ $(text_of 'HKLM\SOFTWARE\Tintwork' '(Default)') == "$code" && -n $code ]] ||
+  fail "the installation code $code changed"
 echo "package checks passed"
