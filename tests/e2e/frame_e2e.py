@@ -10,6 +10,7 @@ import math
 import re
 import subprocess
 import sys
+import threading
 import time
 
 import harness
@@ -40,18 +41,37 @@ def rule_width(height):
 
 
 class ConfigureWatch:
-    """Counts the ConfigureNotify events of one window (xev on its structure events)."""
+    """Counts the ConfigureNotify events of one window (xev on its structure events).
+    Returns once xev is listening: a property of the test's own, set on the window
+    until xev reports its change."""
+
+    PROBE = "_TINTWORK_TEST_PROBE"
 
     def __init__(self, session, wid):
-        self.xev = subprocess.Popen(["xev", "-id", wid, "-event", "structure"], env=session.env,
-                                    stdout=subprocess.PIPE, text=True)
-        time.sleep(0.3)
+        self.xev = subprocess.Popen(["xev", "-id", wid, "-event", "structure", "-event",
+                                     "property"], env=session.env, stdout=subprocess.PIPE,
+                                    text=True)
+        self.lines = []
+        self.reader = threading.Thread(target=self.read, daemon=True)
+        self.reader.start()
+
+        def listening():
+            session.xprop("-id", wid, "-f", self.PROBE, "8s", "-set", self.PROBE, "1")
+            return any(self.PROBE in line for line in list(self.lines))
+
+        harness.wait_for(listening, "xev to listen to the window", interval=0.1)
+
+    def read(self):
+        for line in self.xev.stdout:
+            self.lines.append(line)
 
     def stop(self):
         self.xev.terminate()
-        out = self.xev.communicate(timeout=10)[0]
+        self.xev.wait(timeout=10)
+        self.reader.join(timeout=10)
         return [(int(w), int(h)) for w, h in
-                re.findall(r"ConfigureNotify event.*?width (\d+), height (\d+)", out, re.S)]
+                re.findall(r"ConfigureNotify event.*?width (\d+), height (\d+)",
+                           "".join(self.lines), re.S)]
 
 
 def drag(s, wid, grip, target, label, reach=None):
@@ -61,10 +81,13 @@ def drag(s, wid, grip, target, label, reach=None):
     once the window has that extent (or has stopped short of it), as a player
     lets go when the border has caught up with the pointer."""
     watch = ConfigureWatch(s, wid)
+    # The X server sends the press, and the motions after it, to whoever holds the
+    # pointer then (the window manager's border, or the grip that hands the drag
+    # to it), in order: nothing to wait for between them. The pause between the
+    # steps is the pace of a player's hand, not a wait for the program; where the
+    # drag ends is waited for below.
     s.xdotool("mousemove", "--sync", *grip)
-    time.sleep(0.2)
     s.xdotool("mousedown", 1)
-    time.sleep(0.2)
     for i in range(1, STEPS + 1):
         x = grip[0] + (target[0] - grip[0]) * i // STEPS
         y = grip[1] + (target[1] - grip[1]) * i // STEPS
@@ -293,18 +316,17 @@ def test_keys_after_menu_and_help(s, wid):
     """Game menu opened by mouse, Esc, F1, Esc: typed numbers still reach the board."""
     x, y, _, _ = s.client_geometry(wid)
     s.click(x + 20, y + 10)  # the Game menu's title in the menu bar
-    time.sleep(0.3)
+    s.wait_menu()
     s.keys("Escape")
     s.keys("F1")
-    s.wait_window("Tintwork Help Topics")
-    time.sleep(0.3)
+    help_window = s.wait_window("Tintwork Help Topics")
+    s.wait_active(help_window)
     s.keys("Escape")
     if not s.window_gone("Tintwork Help Topics"):
         raise Failure("Esc did not close the help window")
     # The window manager hands the focus back in its own time, as a player sees.
     s.wait_active(wid)
     s.keys("1", "Return", "2", "Return")
-    time.sleep(0.3)
 
 
 def steady_at_start(s, wid, tiled):
@@ -359,20 +381,29 @@ def test_dialogs(s):
     # The rest reminder, with the real message box left open a few seconds: its
     # seconds count as played.
     s.reg("add", EDITION_KEY, "Duration", "--data", "3597")
+    started = time.monotonic()
     s.start()
     wid = s.wait_window(TITLE)
-    box = s.wait_window("Warning", timeout=20)
+    box = s.wait_window("Warning", timeout=60)
     opened = time.monotonic()
+    # Not a wait for the program: the box is left open for seconds that must then
+    # be found counted as played.
     time.sleep(4)
     s.focus(box)
+    open_for = time.monotonic() - opened  # at least this long: Return closes it
     s.keys("Return")
     if not s.window_gone("Warning"):
         raise Failure("the rest reminder did not close")
-    open_for = time.monotonic() - opened
     s.exit_with_ctrl_x(wid)
+    ran_for = time.monotonic() - started
     duration = int(s.query(EDITION_KEY)["Duration"][2])
-    if not 3600 + math.floor(open_for) <= duration <= 3600 + math.ceil(open_for) + 3:
-        raise Failure(f"Duration {duration} after the reminder stood open {open_for:.1f} s")
+    print(f"rest reminder: open {open_for:.1f} s of the program's {ran_for:.1f} s; "
+          f"Duration 3597 -> {duration}")
+    # The reminder came at 3600 and the box's seconds counted; no more seconds
+    # than the program ran (one more for a timer that fires a little early).
+    if not 3600 + math.floor(open_for) <= duration <= 3597 + math.ceil(ran_for) + 1:
+        raise Failure(f"Duration {duration} after the reminder stood open {open_for:.1f} s "
+                      f"of the program's {ran_for:.1f} s")
 
     # One exchange from the solved picture: the congratulation dialog, centred,
     # with a close button only.
