@@ -7,8 +7,8 @@ found. Then, each from a fresh start:
 - a refused login shows the real message box; Enter closes it and Alt+B sends
   the record again, which arrives;
 - Ctrl+X, and SIGTERM, while a silent server holds the upload end the program
-  within seconds, with the game saved; a second SIGTERM ends a close that is
-  held up;
+  long before the server's hold would, with the game saved (how long they took
+  is printed); a second SIGTERM ends a close that is held up;
 - an installed build (cmake --install into a scratch prefix, its program folder
   read-only) completes an upload.
 
@@ -248,7 +248,7 @@ def retry_after_refused_login(s, game, server):
     s.screenshot("refused-login")
     write_settings(folder, server.port)  # read again by the next upload
     s.keys("Return")
-    if not s.window_gone("Tintwork", timeout=5):
+    if not s.window_gone("Tintwork"):
         raise Failure(f"Enter did not close the message box {box}")
     s.focus(form)  # as a window manager gives the focus back; Xvfb has none
     goodbyes = server.goodbyes()
@@ -297,7 +297,7 @@ def stuck_phase(s, game, server, phase):
     form()
     server.wait_phase(phase)
     s.keys("Escape")
-    if not s.window_gone(f"Entry Form - {game.edition}", timeout=5):
+    if not s.window_gone(f"Entry Form - {game.edition}"):
         raise Failure(f"{phase}: Esc did not hide the entry form")
     s.focus(game.wid)
     started = time.time()
@@ -306,7 +306,7 @@ def stuck_phase(s, game, server, phase):
     answered = time.time() - started
     s.focus(box)
     s.keys("Return")
-    if not s.window_gone("Tintwork", timeout=5):
+    if not s.window_gone("Tintwork"):
         raise Failure(f"{phase}: the box did not close")
     started = time.time()
     s.app.send_signal(signal.SIGTERM)

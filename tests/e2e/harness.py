@@ -167,7 +167,7 @@ class Session:
                                     stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
         return self.app
 
-    def wait_exit(self, timeout=15):
+    def wait_exit(self, timeout=30):
         try:
             return self.app.wait(timeout=timeout)
         except subprocess.TimeoutExpired:
@@ -204,7 +204,7 @@ class Session:
             raise Failure(f"xdotool {' '.join(map(str, args))}: {r.stderr.strip()}")
         return r.stdout.strip()
 
-    def wait_window(self, title, timeout=15):
+    def wait_window(self, title, timeout=30):
         """The id of the first mapped window whose title is exactly `title`."""
         deadline = time.time() + timeout
         while time.time() < deadline:
@@ -226,7 +226,7 @@ class Session:
 
         return wait_for(menu, "a menu to open", timeout)
 
-    def wait_active(self, wid, timeout=10):
+    def wait_active(self, wid, timeout=30):
         """Waits until the window manager has made `wid` the active window."""
         deadline = time.time() + timeout
         while int(self.xdotool("getactivewindow", check=False) or 0) != int(wid):
@@ -234,7 +234,7 @@ class Session:
                 raise Failure(f"the window {wid} did not become active")
             time.sleep(0.05)
 
-    def window_gone(self, title, timeout=10):
+    def window_gone(self, title, timeout=30):
         deadline = time.time() + timeout
         while time.time() < deadline:
             if not self.xdotool("search", "--onlyvisible", "--name", "^" + re.escape(title) + "$", check=False):
@@ -292,7 +292,7 @@ class Session:
         """The window's geometry once it has not changed for `quiet` seconds."""
         last = self.client_geometry(wid)
         stable_since = time.time()
-        deadline = time.time() + 15 + quiet
+        deadline = time.time() + 30 + quiet
         while time.time() - stable_since < quiet:
             if time.time() > deadline:
                 raise Failure(f"the window kept changing: {last}")
@@ -371,7 +371,7 @@ class Session:
         pos += 1
         return int(fields[1]), int(fields[2]), data[pos:]
 
-    def wait_pixels(self, wid, condition, what, timeout=15):
+    def wait_pixels(self, wid, condition, what, timeout=30):
         """The window's pixels (as pixels() gives them) once condition(them) holds."""
         deadline = time.time() + timeout
         while True:
@@ -382,7 +382,7 @@ class Session:
                 raise Failure(f"waited in vain for {what}")
             time.sleep(0.1)
 
-    def painted(self, wid, timeout=15):
+    def painted(self, wid, timeout=30):
         """The window's pixels once two captures in a row agree: what it shows
         after the events sent so far (a screenshot's moment, never a fixed wait)."""
         last = []

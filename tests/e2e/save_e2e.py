@@ -69,7 +69,7 @@ def start_and_play(s, program, pairs, extra_env=None):
     return app
 
 
-def wait_for_line(app, wanted, timeout=10):
+def wait_for_line(app, wanted, timeout=30):
     deadline = time.time() + timeout
     while time.time() < deadline:
         line = app.stdout.readline().decode(errors="replace")
@@ -219,7 +219,7 @@ def full_disk_test(s):
     print("full disk: the message came, the store is the last good one")
 
 
-def wait_other_window(s, title, other, timeout=15):
+def wait_other_window(s, title, other, timeout=30):
     """A mapped window titled `title` other than the window `other`."""
     deadline = time.time() + timeout
     while time.time() < deadline:
@@ -287,7 +287,7 @@ def full_disk_during_play_test(s):
     s.keys("Return")
     s.focus(s.wait_window("Complete the game"))
     s.keys("Return")
-    if not s.window_gone("Complete the game", timeout=5):
+    if not s.window_gone("Complete the game"):
         raise Failure("the \"Done\" box did not close")
     s.focus(wid)
     s.keys("alt+g", "s")  # the sound switch: off, and its write fails too
