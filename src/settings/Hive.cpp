@@ -1,5 +1,7 @@
 #include "settings/Hive.h"
 
+#include "settings/HiveStore.h"
+
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
@@ -156,6 +158,35 @@ bool holdsHiveTables(sqlite3* db) {
     return !othersFound || (hasTable(db, "hive_keys") && hasTable(db, "hive_values"));
 }
 
+// Every key and value of a store other than a file into a hive in memory; what
+// cannot be read leaves the copy empty, as an unreadable file would.
+void copyStore(const Hive& source, Hive& target) {
+    try {
+        HiveSession from(source, HiveSession::Read);
+        HiveSession to(target, HiveSession::Write);
+        for (const QString& key : from.keysBelow(QString())) {
+            to.createKey(key);
+            for (const NamedValue& named : from.values(key))
+                to.setValue(key, named.name, named.value);
+        }
+        to.commit();
+    } catch (const HiveError&) {
+    }
+}
+
+// A store other than a file is never corrupt or foreign: it takes the write or not.
+Hive::Health checkStore(const Hive& hive, const HiveWrite& andWrite) {
+    try {
+        HiveSession session(hive, HiveSession::Write);
+        if (andWrite)
+            andWrite(session);
+        session.commit();
+        return Hive::Health::Ok;
+    } catch (const HiveError&) {
+        return Hive::Health::Unwritable;
+    }
+}
+
 } // namespace
 
 QString regTypeName(quint32 type) {
@@ -195,7 +226,7 @@ QString normalizeKeyPath(const QString& key) {
     return key.split(u'\\', Qt::SkipEmptyParts).join(u'\\');
 }
 
-Hive::Hive(QString filePath) : path_(std::move(filePath)) {}
+Hive::Hive(QString filePath) : path_(std::move(filePath)), store_(hiveStoreAt(path_)) {}
 
 std::unique_ptr<Hive> Hive::inMemory() {
     std::unique_ptr<Hive> hive(new Hive());
@@ -239,6 +270,10 @@ QString snapshotOf(const QString& filePath, const QString& folder) {
 
 std::unique_ptr<Hive> Hive::inMemoryCopyOf(const QString& filePath) {
     std::unique_ptr<Hive> hive = inMemory();
+    if (const Hive source(filePath); source.store_) {
+        copyStore(source, *hive);
+        return hive;
+    }
     const QTemporaryDir folder;
     const QString copy = QFileInfo::exists(filePath) && folder.isValid()
                              ? snapshotOf(filePath, folder.path())
@@ -262,13 +297,22 @@ Hive::~Hive() {
 }
 
 QString Hive::defaultFilePath() {
+    if (QString location = platformHiveLocation(); !location.isEmpty())
+        return location;
     const QString base = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
     return base + QStringLiteral("/tintwork/hive.sqlite3");
+}
+
+QString Hive::dataFolderFor(const QString& filePath) {
+    const QString folder = platformDataFolder(filePath);
+    return folder.isEmpty() ? QFileInfo(filePath).absolutePath() : folder;
 }
 
 Hive::Health Hive::check(const HiveWrite& andWrite) const {
     if (memory_)
         return Health::Ok;
+    if (store_)
+        return checkStore(*this, andWrite);
     const QFileInfo info(path_);
     // SQLite would take a file it cannot open for reading as merely unwritable.
     if (info.exists() && (!info.isFile() || !info.isReadable()))
@@ -341,7 +385,13 @@ Hive::Health Hive::check(const HiveWrite& andWrite) const {
     return health;
 }
 
+HiveSession::HiveSession(sqlite3* db) : db_(db), ownsConnection_(false) {}
+
 HiveSession::HiveSession(const Hive& hive, Mode mode) {
+    if (hive.store_) {
+        store_ = hive.store_->open(mode);
+        return;
+    }
     if (hive.memory_) {
         db_ = hive.memory_;
         ownsConnection_ = false;
@@ -390,6 +440,8 @@ void HiveSession::exec(const char* sql) {
 }
 
 void HiveSession::commit() {
+    if (store_)
+        return store_->commit();
     if (inTransaction_) {
         exec("COMMIT");
         inTransaction_ = false;
@@ -397,6 +449,8 @@ void HiveSession::commit() {
 }
 
 bool HiveSession::keyExists(const QString& key) {
+    if (store_)
+        return store_->keyExists(key);
     if (!db_)
         return false;
     Statement st(db_, "SELECT 1 FROM hive_keys WHERE path = ?1");
@@ -404,6 +458,8 @@ bool HiveSession::keyExists(const QString& key) {
 }
 
 void HiveSession::createKey(const QString& key) {
+    if (store_)
+        return store_->createKey(key);
     const QStringList parts = normalizeKeyPath(key).split(u'\\', Qt::SkipEmptyParts);
     QString path;
     for (const QString& part : parts) {
@@ -414,6 +470,8 @@ void HiveSession::createKey(const QString& key) {
 }
 
 std::optional<RegValue> HiveSession::value(const QString& key, const QString& name) {
+    if (store_)
+        return store_->value(key, name);
     if (!db_)
         return std::nullopt;
     Statement st(db_, "SELECT type, data FROM hive_values WHERE key = ?1 AND name = ?2");
@@ -424,6 +482,8 @@ std::optional<RegValue> HiveSession::value(const QString& key, const QString& na
 }
 
 void HiveSession::setValue(const QString& key, const QString& name, const RegValue& value) {
+    if (store_)
+        return store_->setValue(key, name, value);
     Statement st(db_, "INSERT INTO hive_values(key, name, type, data) VALUES(?1, ?2, ?3, ?4)"
                       " ON CONFLICT(key, name) DO UPDATE SET type = excluded.type,"
                       " data = excluded.data");
@@ -432,12 +492,16 @@ void HiveSession::setValue(const QString& key, const QString& name, const RegVal
 }
 
 bool HiveSession::deleteValue(const QString& key, const QString& name) {
+    if (store_)
+        return store_->deleteValue(key, name);
     Statement st(db_, "DELETE FROM hive_values WHERE key = ?1 AND name = ?2");
     st.bind(1, normalizeKeyPath(key)).bind(2, name).step();
     return st.changes() > 0;
 }
 
 bool HiveSession::deleteKey(const QString& key) {
+    if (store_)
+        return store_->deleteKey(key);
     const QString path = normalizeKeyPath(key);
     {
         Statement st(db_, (QByteArray("DELETE FROM hive_values WHERE ") +
@@ -451,6 +515,8 @@ bool HiveSession::deleteKey(const QString& key) {
 }
 
 QList<NamedValue> HiveSession::values(const QString& key) {
+    if (store_)
+        return store_->values(key);
     QList<NamedValue> result;
     if (!db_)
         return result;
@@ -462,6 +528,8 @@ QList<NamedValue> HiveSession::values(const QString& key) {
 }
 
 QStringList HiveSession::keysBelow(const QString& key) {
+    if (store_)
+        return store_->keysBelow(key);
     QStringList result;
     if (!db_)
         return result;

@@ -16,6 +16,8 @@ struct sqlite3;
 namespace tintwork {
 
 class HiveSession;
+class HiveStore;
+class HiveStoreSession;
 // Changes made inside a writing session, which commits them.
 using HiveWrite = std::function<void(HiveSession&)>;
 
@@ -60,10 +62,12 @@ private:
 // (empty name) and named values of a type and raw bytes.
 //
 // On disk it is one SQLite file. Nothing stays open between operations, so a
-// second running copy of the program sees each change at its next call.
+// second running copy of the program sees each change at its next call. On
+// Windows a location such as "HKEY_CURRENT_USER\SOFTWARE\Tintwork" names the
+// registry instead (settings/RegistryHive.h): the same operations on real keys.
 class Hive {
 public:
-    // A hive in the given file (created on first write).
+    // A hive in the given file (created on first write), or at a registry location.
     explicit Hive(QString filePath);
     // A hive that lives in memory for the life of this object.
     static std::unique_ptr<Hive> inMemory();
@@ -79,8 +83,12 @@ public:
     const QString& filePath() const { return path_; }
     bool isInMemory() const { return memory_ != nullptr; }
 
-    // The hive file of this user's installation ($XDG_DATA_HOME/tintwork/...).
+    // Where this user's installation keeps its hive: a file under
+    // $XDG_DATA_HOME/tintwork/; on Windows the registry location of the game.
     static QString defaultFilePath();
+    // The player's own folder for what the game writes (the record file): the
+    // hive file's folder; for the registry, the local application data folder.
+    static QString dataFolderFor(const QString& filePath);
 
     // Foreign: a sound SQLite file that lacks a hive's tables, or whose tables of a
     // hive's names have other columns. Busy: another program still held the file's
@@ -98,6 +106,7 @@ private:
     friend class HiveSession;
     QString path_;
     sqlite3* memory_ = nullptr;
+    std::shared_ptr<const HiveStore> store_; // the registry, when the location names it
     Hive() = default;
 };
 
@@ -131,8 +140,9 @@ public:
 private:
     friend class Hive;
     // Works inside a transaction on a connection that the caller owns.
-    explicit HiveSession(sqlite3* db) : db_(db), ownsConnection_(false) {}
+    explicit HiveSession(sqlite3* db);
 
+    std::unique_ptr<HiveStoreSession> store_; // set for the registry; db_ is then null
     sqlite3* db_ = nullptr;
     bool ownsConnection_ = true;
     bool inTransaction_ = false;

@@ -1,7 +1,7 @@
 #include "shell/Main.h"
 
 #include <QCoreApplication>
-#include <QFileInfo>
+#include <QDir>
 
 namespace tintwork {
 
@@ -10,7 +10,8 @@ void Main(Forms& forms, const QString& hivePath, const QString& editionName, con
     GameState& state = forms.state;
     // What the program writes for the player goes beside the store, never into
     // the program's folder, which an installed program cannot write.
-    state.dataDir = QFileInfo(hivePath).absolutePath();
+    state.dataDir = Hive::dataFolderFor(hivePath);
+    QDir().mkpath(state.dataDir);
     const QString notice = openGame(state, hivePath, editionName, draw);
     if (!notice.isEmpty())
         forms.platform.messageBox.show(notice, mb::Exclamation);

@@ -12,6 +12,11 @@
 #include <pwd.h>
 #include <unistd.h>
 #endif
+#ifdef Q_OS_WIN
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+#undef MessageBox // our own class's name
+#endif
 
 namespace tintwork {
 
@@ -64,19 +69,32 @@ bool ProcessLauncher::start(const QString& programPath) {
     return QProcess::startDetached(programPath, QStringList());
 }
 
+#ifdef Q_OS_WIN
+// The system's own answers, in the ANSI code page as the record file expects them.
+QString OsSystemNames::machineName() {
+    char name[MAX_COMPUTERNAME_LENGTH + 1] = {};
+    DWORD size = sizeof name;
+    return GetComputerNameA(name, &size) ? QString::fromLocal8Bit(name, int(size)) : QString();
+}
+
+QString OsSystemNames::logonName() {
+    char name[257] = {}; // UNLEN + 1
+    DWORD size = sizeof name;
+    // The size returned counts the terminator.
+    return GetUserNameA(name, &size) && size > 0 ? QString::fromLocal8Bit(name, int(size - 1))
+                                                 : QString();
+}
+#else
 QString OsSystemNames::machineName() {
     return QSysInfo::machineHostName();
 }
 
 QString OsSystemNames::logonName() {
-#ifdef Q_OS_UNIX
     if (const passwd* pw = getpwuid(geteuid()); pw && pw->pw_name && *pw->pw_name)
         return QString::fromLocal8Bit(pw->pw_name);
     return qEnvironmentVariable("USER");
-#else
-    return qEnvironmentVariable("USERNAME");
-#endif
 }
+#endif
 
 const QStringList& OsSystemNames::systemInfoCandidates() {
     // System profilers first (what a player expects from "System Info"), then the
@@ -94,12 +112,16 @@ const QStringList& OsSystemNames::systemInfoCandidates() {
 }
 
 QString OsSystemNames::systemInfoProgram() {
+#ifdef Q_OS_WIN
+    return QString(); // Windows' own registry says where its tool is (see KeyLookup)
+#else
     for (const QString& name : systemInfoCandidates()) {
         const QString path = QStandardPaths::findExecutable(name);
         if (!path.isEmpty())
             return path;
     }
     return QString();
+#endif
 }
 
 } // namespace tintwork

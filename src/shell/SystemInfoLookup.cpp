@@ -64,12 +64,21 @@ KeyLookup::Result KeyLookup::read(quint32 root, const QString& key, const QStrin
     text.clear();
     if (root != HKEY_LOCAL_MACHINE || !hive_)
         return Result::Failed;
+#ifdef Q_OS_WIN
+    // Windows answers from its own registry, the key opened for reading only: the
+    // mask's write rights are refused to every player without administrator
+    // rights, which would leave the button without any use.
+    const Hive machine(QStringLiteral("HKEY_LOCAL_MACHINE"));
+    const Hive& hive = machine;
+#else
     if (accessNeedsWrite(kSysInfoKeyAccess) && !hiveWritable(*hive_))
         return Result::Failed;
+    const Hive& hive = *hive_;
+#endif
 
     std::optional<RegValue> value;
     try {
-        HiveSession session(*hive_, HiveSession::Read);
+        HiveSession session(hive, HiveSession::Read);
         const bool keyThere = session.keyExists(key);
         if (keyThere)
             value = session.value(key, name);

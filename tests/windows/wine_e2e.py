@@ -1,0 +1,327 @@
+#!/usr/bin/env python3
+"""The Windows build end to end: the laid-out folder's tintwork.exe under Wine on
+Xvfb, driven like the Linux end-to-end tests. Start (splash, then the main window),
+exchanges by mouse and typed numbers, Ctrl+X, the saved game read back from the
+registry both with Wine's reg.exe and with tintwork-reg.exe, a restart that shows
+the same board; the about box and its System Info button with and without the
+tool's registry value; the windows at 200 % scaling; and, with the campaign
+edition, an entry uploaded to a test FTP server on 127.0.0.1.
+
+    wine_e2e.py BUILD_DIR      (BUILD_DIR: scripts/build-windows' folder)
+"""
+import os
+import re
+import shutil
+import subprocess
+import sys
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "..", "e2e"))
+sys.path.insert(0, os.path.join(HERE, "..", "campaign"))
+import harness  # noqa: E402
+from harness import Failure  # noqa: E402
+import campaign_e2e  # noqa: E402
+
+MAIN = "Tintwork - [Demo]"
+GAME_KEY = r"HKLM\SOFTWARE\Tintwork\Demo"
+REGISTRY_KEY = r"HKEY_CURRENT_USER\SOFTWARE\Tintwork"
+UNAVAILABLE = "System Information Is Unavailable At This Time"
+
+
+class WineSession(harness.Session):
+    """A session whose programs run under Wine, in a Wine prefix of its own."""
+
+    def __init__(self, build_dir, name):
+        super().__init__(build_dir, name)
+        self.prefix = os.path.join(self.tmp, "wineprefix")
+        self.env.update({
+            "WINEPREFIX": self.prefix,
+            "WINEARCH": "win64",
+            "WINEDEBUG": "-all",
+            # No offer to install Mono or Gecko: the game needs neither.
+            "WINEDLLOVERRIDES": "mscoree,mshtml=",
+        })
+        self.app_dir = os.path.join(self.tmp, "Tintwork")
+        shutil.copytree(os.path.join(self.build_dir, "Tintwork"), self.app_dir)
+        self.wine("wineboot", "--init", timeout=600)
+        self.wait_wineserver()
+        user = self.wine("cmd", "/c", "echo %USERNAME%").stdout.strip()
+        self.local_data = os.path.join(self.prefix, "drive_c", "users", user, "AppData",
+                                       "Local", "Tintwork")
+
+    def wine(self, *args, timeout=120, check=True):
+        r = subprocess.run(["wine", *args], env=self.env, capture_output=True, text=True,
+                           timeout=timeout)
+        if check and r.returncode != 0:
+            raise Failure(f"wine {' '.join(args)}: status {r.returncode}\n{r.stdout}{r.stderr}")
+        return r
+
+    def wait_wineserver(self):
+        subprocess.run(["wineserver", "-w"], env=self.env, timeout=600)
+
+    def start(self, program="tintwork.exe", extra_env=None):
+        env = dict(self.env)
+        env.update(extra_env or {})
+        self.app = subprocess.Popen(["wine", os.path.join(self.app_dir, program)], env=env,
+                                    stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+        return self.app
+
+    # Wine starts programs more slowly than the host does, the more so on a busy
+    # machine: the waits allow for it (each still ends as soon as its condition holds).
+    def wait_exit(self, timeout=60):
+        return super().wait_exit(timeout)
+
+    def wait_window(self, title, timeout=120):
+        return super().wait_window(title, timeout)
+
+    def window_gone(self, title, timeout=60):
+        return super().window_gone(title, timeout)
+
+    def reg(self, *args):
+        return subprocess.run(["wine", os.path.join(self.app_dir, "tintwork-reg.exe"), *args],
+                              env=self.env, capture_output=True, text=True, timeout=120)
+
+    def wine_reg_query(self, key):
+        """{name: (type, text)} as Wine's own reg.exe lists them."""
+        out = self.wine("reg", "query", key).stdout
+        values = {}
+        for line in out.splitlines():
+            m = re.match(r"\s+(\S.*?)\s+(REG_\w+)\s*(.*)$", line)
+            if m:
+                values[m.group(1)] = (m.group(2), m.group(3).strip())
+        return values
+
+    def close(self):
+        super().close()
+        subprocess.run(["wineserver", "-k"], env=self.env, timeout=60,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+
+def wait_for(condition, what, timeout=60):
+    deadline = time.time() + timeout
+    while time.time() < deadline:
+        if condition():
+            return
+        time.sleep(0.1)
+    raise Failure(f"{what}: not within {timeout} s")
+
+
+def settled(s, wid):
+    """Waits until the window has stopped changing and has been drawn."""
+    s.settle(wid)
+    return harness.board_origin(s, wid)
+
+
+def cell_centre(origin, cell, scale=1):
+    col, row = (cell - 1) % 5, (cell - 1) // 5
+    return (origin[0] + (13 + col * 53 + 26) * scale, origin[1] + (13 + row * 40 + 20) * scale)
+
+
+def board_crop(s, wid, origin):
+    w, _, data = s.pixels(wid)
+    rows = []
+    for y in range(origin[1], origin[1] + 213):
+        start = (y * w + origin[0]) * 3
+        rows.append(data[start:start + 278 * 3])
+    return b"".join(rows)
+
+
+def wait_splash_then_main(s):
+    """The splash is the first window; the main window follows it."""
+    splash = None
+    deadline = time.time() + 120
+    while time.time() < deadline and not splash:
+        if s.xdotool("search", "--onlyvisible", "--name", "^" + re.escape(MAIN) + "$",
+                     check=False):
+            raise Failure("the main window came up before any splash was seen")
+        out = s.xdotool("search", "--onlyvisible", "--class", "tintwork", check=False)
+        for wid in out.split():
+            _, _, w, h = s.geometry(wid)
+            if w > 100 and h > 60:
+                splash = wid
+        if s.app.poll() is not None:
+            raise Failure(f"the program ended:\n{s.output()}")
+        time.sleep(0.02)
+    if not splash:
+        raise Failure("no splash screen appeared")
+    s.screenshot("splash", splash)
+    return s.wait_window(MAIN, timeout=120)
+
+
+def expect_slot(values, name, text):
+    got = values.get(name)
+    if got is None or got[2] != text or got[0] != "REG_SZ" or got[1] != 50:
+        raise Failure(f"{name}: expected '{text}' in a 50-byte REG_SZ, found {got}")
+
+
+def play_close_and_resume(s):
+    s.start()
+    wid = wait_splash_then_main(s)
+    origin = settled(s, wid)
+    s.focus(wid)
+    x, y, _, _ = s.client_geometry(wid)
+    s.screenshot("started", wid)
+
+    for cell in (1, 25):  # tile 1 with tile 25, by mouse
+        cx, cy = cell_centre(origin, cell)
+        s.click(x + cx, y + cy)
+    s.focus(wid)
+    s.keys("2", "6")  # refused: a message box, answered with Enter
+    box = s.wait_window("Tintwork", timeout=60)
+    s.screenshot("refused-number", box)
+    s.focus(box)
+    s.keys("Return")
+    if not s.window_gone("Tintwork", timeout=30):
+        raise Failure("the refused-number message did not close")
+    s.focus(wid)
+    s.keys("3", "Return", "4", "Return")
+    s.screenshot("played", wid)
+    before = None
+    deadline = time.time() + 30
+    while time.time() < deadline:  # the last exchange drawn: two equal captures
+        now = board_crop(s, wid, origin)
+        if now == before:
+            break
+        before = now
+        time.sleep(0.3)
+
+    s.exit_with_ctrl_x(wid)
+    values = s.query(GAME_KEY)
+    if len(values) != 31:
+        raise Failure(f"expected 31 values, found {len(values)}: {values}")
+    for name, text in {"Puzzle1": "25", "Puzzle25": "1", "Puzzle3": "4", "Puzzle4": "3",
+                       "Puzzle2": "2", "Moves": "2", "CompleteHelp": "FALSE",
+                       "SoundEffect": "TRUE"}.items():
+        expect_slot(values, name, text)
+    code = s.query(r"HKLM\SOFTWARE\Tintwork")["(Default)"]
+    if code[0] != "REG_SZ" or code[1] != 16 or not re.fullmatch(r"\d{3}(-\d{3}){3}", code[2]):
+        raise Failure(f"installation code: {code}")
+    # The same values in Windows' own registry, below the player's own root.
+    native = s.wine_reg_query(REGISTRY_KEY + r"\Demo")
+    if native.get("Moves") != ("REG_SZ", "2") or native.get("Puzzle1") != ("REG_SZ", "25"):
+        raise Failure(f"reg.exe finds in {REGISTRY_KEY}\\Demo: {native}")
+    if s.wine_reg_query(REGISTRY_KEY).get("(Default)", ("", ""))[1] != code[2]:
+        raise Failure("reg.exe does not find the installation code as the key's default value")
+    print(f"saved game: {len(values)} values of 50 bytes; installation code {code[2]}")
+
+    s.start()
+    wid = s.wait_window(MAIN, timeout=120)
+    origin = settled(s, wid)
+    after = board_crop(s, wid, origin)
+    if after != before:
+        raise Failure("the board after the restart differs from the board at close")
+    s.screenshot("restarted", wid)
+    return wid
+
+
+def about_box(s, wid):
+    about = s.open_by_keys(wid, "About Tintwork", "alt+g", "a")
+    s.settle(about)
+    s.screenshot("about", about)
+    s.focus(about)
+    s.keys("alt+s")  # no tool registered under Wine
+    box = s.wait_window("Tintwork", timeout=60)
+    s.screenshot("sysinfo-unavailable", box)
+    s.focus(box)
+    s.keys("Return")
+    if not s.window_gone("Tintwork", timeout=30):
+        raise Failure("the System Info message did not close")
+    # With the tool's path in the registry, the button starts it.
+    s.wine("reg", "add", r"HKLM\SOFTWARE\Microsoft\Shared Tools\MSINFO", "/v", "PATH", "/d",
+           r"C:\windows\system32\winver.exe", "/f")
+    s.focus(about)
+    s.keys("alt+s")
+    started = s.wait_window("About Wine", timeout=60)
+    s.xdotool("windowclose", started, check=False)
+    s.close_with_escape(about, "About Tintwork", "about box")
+
+
+def scaled(s):
+    """The same windows at 200 %: Windows' display scale for the whole session."""
+    s.wine("reg", "add", r"HKCU\Control Panel\Desktop", "/v", "LogPixels", "/t", "REG_DWORD",
+           "/d", "192", "/f")
+    s.start()
+    wid = s.wait_window(MAIN, timeout=120)
+    s.settle(wid)
+    _, _, w, h = s.client_geometry(wid)
+    s.screenshot("scaled-200", wid)
+    about = s.open_by_keys(wid, "About Tintwork", "alt+g", "a")
+    s.settle(about)
+    s.screenshot("scaled-200-about", about)
+    _, _, aw, ah = s.client_geometry(about)
+    s.close_with_escape(about, "About Tintwork", "about box")
+    s.exit_with_ctrl_x(wid)
+    s.wine("reg", "add", r"HKCU\Control Panel\Desktop", "/v", "LogPixels", "/t", "REG_DWORD",
+           "/d", "96", "/f")
+    # The about box is 5730 x 3090 twips: 382 x 206 pixels at 100 %.
+    if abs(aw - 764) > 8 or abs(ah - 412) > 8:
+        raise Failure(f"the about box at 200 % is {aw}x{ah}, not twice 382x206")
+    print(f"200 %: main window {w}x{h}, about box {aw}x{ah}")
+
+
+def campaign(s):
+    """The campaign edition: complete, join, fill in, Submit; the record arrives."""
+    shutil.copy2(os.path.join(s.build_dir, "tintwork-campaign-edition.exe"), s.app_dir)
+    server = campaign_e2e.FtpServer()
+    try:
+        campaign_e2e.write_settings(s.app_dir, server.port)
+        game = campaign_e2e.Campaign(s, "Gold", "tintwork-campaign-edition.exe")
+        game.first_run()
+        form = game.open_entry_form()
+        s.screenshot("entry-form", form)
+        submit = game.fill(form)
+        submit()
+        if not server.wait_record(timeout=120):
+            s.screenshot("upload")
+            raise Failure("no record arrived on the FTP server")
+        code = s.query(r"HKLM\SOFTWARE\Tintwork")["(Default)"][2]
+        if server.records() != [f"{code}.csv"]:
+            raise Failure(f"expected {code}.csv on the server, found {server.records()}")
+        record_file = os.path.join(s.local_data, "TWkForm.csv")
+        wait_for(lambda: os.path.exists(record_file), "the record file in local app data")
+        with open(record_file, "rb") as f:
+            record = f.read()
+        with open(os.path.join(server.home, server.records()[0]), "rb") as f:
+            if f.read() != record:
+                raise Failure("the uploaded record differs from the record file")
+        if os.path.exists(os.path.join(s.app_dir, "TWkForm.csv")):
+            raise Failure("the record was written into the program's folder")
+        text = record.decode("utf-8")
+        if not text.startswith(f'Gold,{code},"') or ',25/25,FALSE,"Ann Lee",' not in text:
+            raise Failure(f"unexpected record: {text!r}")
+        print(f"record: {text.strip()}")
+        s.screenshot("entry-form-uploaded", form)
+        s.exit_with_ctrl_x(game.wid)
+    finally:
+        server.close()
+
+
+def test(s):
+    s.start_window_manager()
+    wid = play_close_and_resume(s)
+    about_box(s, wid)
+    s.exit_with_ctrl_x(wid)
+    scaled(s)
+    campaign(s)
+
+
+def main():
+    session = WineSession(sys.argv[1], "wine")
+    try:
+        test(session)
+        print("wine: 1 passed, 0 failed")
+        return 0
+    except Exception as e:  # noqa: BLE001 - every failure is reported the same way
+        try:
+            session.screenshot("failure")
+        except Exception:  # noqa: BLE001
+            pass
+        print(f"wine: FAILED: {e}\n(screenshots in {session.shots})", file=sys.stderr)
+        return 1
+    finally:
+        session.close()
+
+
+if __name__ == "__main__":
+    sys.exit(main())
