@@ -138,7 +138,7 @@ def wait_splash_then_main(s):
         out = s.xdotool("search", "--onlyvisible", "--class", "tintwork", check=False)
         for wid in out.split():
             _, _, w, h = s.geometry(wid)
-            if w > 100 and h > 60:
+            if w > 100 and h > 60 and s.xdotool("getwindowname", wid, check=False) != MAIN:
                 splash = wid
         if s.app.poll() is not None:
             raise Failure(f"the program ended:\n{s.output()}")
@@ -232,8 +232,16 @@ def about_box(s, wid):
            r"C:\windows\system32\winver.exe", "/f")
     s.focus(about)
     s.keys("alt+s")
-    started = s.wait_window("About Wine", timeout=60)
-    s.xdotool("windowclose", started, check=False)
+    found = []
+
+    def tool_window():  # winver's title names Wine's version: "About Wine 8.0"
+        found[:] = s.xdotool("search", "--onlyvisible", "--name", "^About Wine",
+                             check=False).split()
+        return found
+
+    wait_for(tool_window, "the tool named in the registry did not start")
+    s.screenshot("sysinfo-started")
+    s.xdotool("windowclose", found[0], check=False)
     s.close_with_escape(about, "About Tintwork", "about box")
 
 

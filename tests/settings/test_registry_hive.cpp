@@ -1,0 +1,229 @@
+// The hive on the Windows registry (built and run on Windows only; here under Wine):
+// the same operations as on the SQLite file, and the stored values as Windows' own
+// ANSI registry calls see them, byte for byte.
+
+#include "settings/GameState.h"
+#include "settings/Startup.h"
+#include "shell/SystemInfoLookup.h"
+
+#include <QStandardPaths>
+#include <QTest>
+
+// After our own headers: windows.h names HKEY_LOCAL_MACHINE as a macro.
+#include <windows.h>
+
+using namespace tintwork;
+
+namespace {
+
+const QString kGameLocation = QStringLiteral("HKEY_CURRENT_USER\\SOFTWARE\\Tintwork");
+// A key of its own for the raw operations, below the player's root.
+const QString kTestScope = QStringLiteral("SOFTWARE\\TintworkRegistryTest");
+const QString kTestLocation = QStringLiteral("HKEY_CURRENT_USER\\") + kTestScope;
+// An edition no build has, so that a player's own game is never touched.
+const QString kEdition = QStringLiteral("RegistryTest");
+
+// What Windows itself answers for a value (RegQueryValueExA), or nothing.
+std::optional<RegValue> nativeValue(HKEY root, const QString& key, const QString& name) {
+    HKEY k = nullptr;
+    if (RegOpenKeyExA(root, key.toLocal8Bit().constData(), 0, KEY_QUERY_VALUE, &k) != ERROR_SUCCESS)
+        return std::nullopt;
+    DWORD type = 0;
+    DWORD size = 0;
+    const QByteArray n = name.toLocal8Bit();
+    std::optional<RegValue> result;
+    if (RegQueryValueExA(k, n.constData(), nullptr, &type, nullptr, &size) == ERROR_SUCCESS) {
+        QByteArray data(qsizetype(size), '\0');
+        if (RegQueryValueExA(k, n.constData(), nullptr, &type,
+                             reinterpret_cast<BYTE*>(data.data()), &size) == ERROR_SUCCESS)
+            result = RegValue{quint32(type), data.left(qsizetype(size))};
+    }
+    RegCloseKey(k);
+    return result;
+}
+
+void deleteTree(HKEY root, const QString& key) {
+    RegDeleteTreeA(root, key.toLocal8Bit().constData());
+}
+
+QByteArray slot(const char* text, int size) {
+    QByteArray bytes(text);
+    bytes.append(QByteArray(size - bytes.size(), '\0'));
+    return bytes;
+}
+
+class SystemNamesWithoutTool : public SystemNames {
+public:
+    QString machineName() override { return {}; }
+    QString logonName() override { return {}; }
+    QString systemInfoProgram() override { return {}; }
+};
+
+} // namespace
+
+class TestRegistryHive : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init() {
+        deleteTree(HKEY_CURRENT_USER, kTestScope);
+        deleteTree(HKEY_CURRENT_USER, editionKeyOf(kEdition));
+    }
+    void cleanup() { init(); }
+
+    void theGameIsKeptBelowThePlayersOwnRoot() {
+        QCOMPARE(Hive::defaultFilePath(), kGameLocation);
+        const QString local =
+            QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+        QCOMPARE(Hive::dataFolderFor(kGameLocation), local + QStringLiteral("/Tintwork"));
+        // A file keeps its own folder.
+        QCOMPARE(Hive::dataFolderFor(QStringLiteral("C:/x/hive.sqlite3")), QStringLiteral("C:/x"));
+    }
+
+    // The first run's values, as Windows stores them: REG_SZ, 50 bytes through the
+    // ANSI calls, the text then NULs; the code in the product key's default value.
+    void firstRunValuesAreFiftyByteSlots() {
+        GameState state;
+        const QString notice = openGame(state, kGameLocation, kEdition, [] { return 7; });
+        QVERIFY2(notice.isEmpty(), qPrintable(notice));
+        loadGame(state, [] { return 7; });
+        const QString edition = editionKeyOf(kEdition);
+        QCOMPARE(nativeValue(HKEY_CURRENT_USER, edition, QStringLiteral("SoundEffect")),
+                 (RegValue{REG_SZ, slot("TRUE", 50)}));
+        QCOMPARE(nativeValue(HKEY_CURRENT_USER, edition, QStringLiteral("Puzzle25")),
+                 (RegValue{REG_SZ, slot("25", 50)}));
+        const auto code = nativeValue(HKEY_CURRENT_USER, kProductKey, QString());
+        QVERIFY(code);
+        QCOMPARE(code->type, quint32(REG_SZ));
+        QCOMPARE(code->data.size(), 16);
+        QCOMPARE(state.settings->ReadInstallationCode(), QString::fromLatin1(code->data.left(15)));
+        HiveSession session(*state.hive, HiveSession::Read);
+        QCOMPARE(session.values(edition).size(), 31);
+    }
+
+    void settings_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("readBack");
+        QTest::addColumn<int>("storedSize"); // 0: no value
+        QTest::newRow("a flag") << "SoundEffect" << "FALSE" << "FALSE" << 50;
+        QTest::newRow("a counter") << "Moves" << "12345" << "12345" << 50;
+        QTest::newRow("the longest text that fits")
+            << "Duration" << QString(49, u'9') << QString(49, u'9') << 50;
+        QTest::newRow("a misspelt name creates nothing") << "Sound" << "TRUE" << "" << 0;
+    }
+    void settings() {
+        QFETCH(QString, name);
+        QFETCH(QString, text);
+        QFETCH(QString, readBack);
+        QFETCH(int, storedSize);
+        GameState state;
+        openGame(state, kGameLocation, kEdition, [] { return 1; });
+        state.settings->WriteSetting(name, text);
+        QCOMPARE(state.settings->ReadSetting(name), readBack);
+        const auto stored = nativeValue(HKEY_CURRENT_USER, editionKeyOf(kEdition), name);
+        QCOMPARE(stored ? int(stored->data.size()) : 0, storedSize);
+    }
+
+    // The close's combined write: every value, then the flush.
+    void theClosesWritesReachTheRegistry() {
+        GameState state;
+        openGame(state, kGameLocation, kEdition, [] { return 1; });
+        const QString problem = state.settings->WriteSettings(
+            {{QStringLiteral("Moves"), QStringLiteral("3")},
+             {QStringLiteral("Puzzle1"), QStringLiteral("25")}});
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
+        QCOMPARE(nativeValue(HKEY_CURRENT_USER, editionKeyOf(kEdition), QStringLiteral("Puzzle1")),
+                 (RegValue{REG_SZ, slot("25", 50)}));
+    }
+
+    void withTheEditionKeyDeletedReadsAreEmptyAndWritesDoNothing() {
+        GameState state;
+        openGame(state, kGameLocation, kEdition, [] { return 1; });
+        deleteTree(HKEY_CURRENT_USER, editionKeyOf(kEdition));
+        QCOMPARE(state.settings->ReadSetting(QStringLiteral("Moves")), QString());
+        state.settings->WriteSetting(QStringLiteral("Moves"), QStringLiteral("4"));
+        HiveSession session(*state.hive, HiveSession::Read);
+        QVERIFY(!session.keyExists(editionKeyOf(kEdition)));
+    }
+
+    void rawOperations() {
+        const Hive hive(kTestLocation);
+        {
+            HiveSession s(hive, HiveSession::Write);
+            s.createKey(kTestScope + QStringLiteral("\\A\\B"));
+            s.setValue(kTestScope + QStringLiteral("\\A"), QStringLiteral("second"),
+                       {REG_DWORD, QByteArray("\x2a\0\0\0", 4)});
+            s.setValue(kTestScope + QStringLiteral("\\A"), QStringLiteral("first"),
+                       {REG_BINARY, QByteArray("\x01\x00\x02", 3)});
+            s.setValue(kTestScope, QString(), {REG_SZ, QByteArray("code\0", 5)});
+            s.commit();
+        }
+        HiveSession s(hive, HiveSession::Read);
+        QVERIFY(s.keyExists(kTestScope.toLower() + QStringLiteral("\\a\\b")));
+        QCOMPARE(s.value(kTestScope, QString()), (RegValue{REG_SZ, QByteArray("code\0", 5)}));
+        const QList<NamedValue> values = s.values(kTestScope + QStringLiteral("\\A"));
+        QCOMPARE(values.size(), 2);
+        QCOMPARE(values[0].name, QStringLiteral("second")); // in the order stored
+        QCOMPARE(values[1].value, (RegValue{REG_BINARY, QByteArray("\x01\x00\x02", 3)}));
+        QCOMPARE(s.keysBelow(kTestScope),
+                 (QStringList{kTestScope, kTestScope + QStringLiteral("\\A"),
+                              kTestScope + QStringLiteral("\\A\\B")}));
+        // The whole hive: the keys above its own, as parents of what it holds.
+        QCOMPARE(s.keysBelow(QString()).first(), QStringLiteral("SOFTWARE"));
+    }
+
+    // The hive holds one key and what is below it; a player's other keys are never
+    // written or deleted through it.
+    void onlyItsOwnKeyBelongsToTheHive() {
+        const Hive hive(kTestLocation);
+        HiveSession s(hive, HiveSession::Write);
+        s.createKey(kTestScope);
+        QVERIFY_THROWS_EXCEPTION(HiveError, s.setValue(QStringLiteral("SOFTWARE\\Other"),
+                                                       QStringLiteral("x"), {REG_SZ, "x"}));
+        QVERIFY_THROWS_EXCEPTION(HiveError, s.createKey(QStringLiteral("SOFTWARE\\Other")));
+        QVERIFY(!s.deleteKey(QStringLiteral("SOFTWARE\\Other")));
+        QVERIFY(!s.keyExists(QStringLiteral("SOFTWARE\\Other")));
+        // Deleting a key above it deletes all the hive holds, and no more.
+        QVERIFY(s.deleteKey(QStringLiteral("SOFTWARE")));
+        QVERIFY(!s.keyExists(kTestScope));
+        QVERIFY(s.keyExists(QStringLiteral("SOFTWARE")));
+    }
+
+    // Without a writable registry key the game is played from a copy in memory.
+    void anUnwritableKeyGivesACopyInMemory() {
+        const Hive hive(kTestLocation);
+        {
+            HiveSession s(hive, HiveSession::Write);
+            s.createKey(kTestScope);
+            s.setValue(kTestScope, QStringLiteral("kept"), {REG_SZ, QByteArray("yes\0", 4)});
+        }
+        const auto copy = Hive::inMemoryCopyOf(kTestLocation);
+        HiveSession s(*copy, HiveSession::Read);
+        QCOMPARE(s.value(kTestScope, QStringLiteral("kept")),
+                 (RegValue{REG_SZ, QByteArray("yes\0", 4)}));
+    }
+
+    // The about box asks Windows' own HKEY_LOCAL_MACHINE for the tool.
+    void theSystemToolIsLookedUpInTheMachinesRegistry() {
+        const QString key = QStringLiteral("SOFTWARE\\Microsoft\\Shared Tools\\MSINFO");
+        deleteTree(HKEY_LOCAL_MACHINE, key);
+        SystemNamesWithoutTool names;
+        const auto game = Hive::inMemory();
+        const KeyLookup lookup(game.get(), names);
+        QCOMPARE(lookup.systemInfoProgram(), std::nullopt);
+
+        HKEY k = nullptr;
+        QCOMPARE(RegCreateKeyExA(HKEY_LOCAL_MACHINE, key.toLatin1().constData(), 0, nullptr, 0,
+                                 KEY_SET_VALUE, nullptr, &k, nullptr),
+                 LONG(ERROR_SUCCESS));
+        const char path[] = "C:\\tools\\msinfo32.exe";
+        RegSetValueExA(k, "PATH", 0, REG_SZ, reinterpret_cast<const BYTE*>(path), sizeof path);
+        RegCloseKey(k);
+        QCOMPARE(lookup.systemInfoProgram(), std::optional<QString>(QString::fromLatin1(path)));
+        deleteTree(HKEY_LOCAL_MACHINE, key);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestRegistryHive)
+#include "tst_registry_hive.moc"
