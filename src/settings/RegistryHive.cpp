@@ -104,6 +104,7 @@ private:
     enum class Place { Inside, Above, Outside };
     const RegistryStore& store_;
     Key scopeKey_; // held by a writing session, for the flush at its commit
+    bool writing_ = false;
 
     Place placeOf(const QString& key) const;
     // Opens a key of the hive; false when it is missing (or not the hive's).
@@ -120,16 +121,23 @@ RegistrySession::RegistrySession(const RegistryStore& store, HiveSession::Mode m
     : store_(store) {
     if (mode != HiveSession::Write || store_.scope().isEmpty())
         return;
-    // Proves the store writable before any change, as a writing transaction would.
-    const LONG rc = RegCreateKeyExA(store_.root(), ansi(store_.scope()).constData(), 0, nullptr, 0,
-                                    KEY_READ | KEY_WRITE, nullptr, scopeKey_.out(), nullptr);
-    if (rc != ERROR_SUCCESS)
+    // Proves the key writable before any change, as a writing transaction would.
+    // A missing key is left missing: a write never makes one (first run's do).
+    const LONG rc = RegOpenKeyExA(store_.root(), ansi(store_.scope()).constData(), 0,
+                                  KEY_READ | KEY_WRITE, scopeKey_.out());
+    if (rc != ERROR_SUCCESS && rc != ERROR_FILE_NOT_FOUND)
         fail(QStringLiteral("cannot open %1 for writing").arg(store_.shown(store_.scope())), rc);
+    writing_ = true;
 }
 
 void RegistrySession::commit() {
-    // The registry keeps each change as it is made; the flush asks Windows to have
-    // them on disk before the program goes on.
+    // The registry keeps each change as it is made; the flush has Windows put them
+    // on disk before the program goes on.
+    if (!writing_)
+        return;
+    if (!scopeKey_.get())
+        RegOpenKeyExA(store_.root(), ansi(store_.scope()).constData(), 0, KEY_READ | KEY_WRITE,
+                      scopeKey_.out());
     if (scopeKey_.get())
         RegFlushKey(scopeKey_.get());
 }
@@ -157,10 +165,10 @@ bool RegistrySession::openKey(const QString& key, REGSAM access, Key& out) const
 
 void RegistrySession::requireInside(const QString& key, const char* operation) const {
     if (placeOf(key) != Place::Inside)
-        throw HiveError(QStringLiteral("cannot %1 %2: only %3 belongs to Tintwork")
-                            .arg(QLatin1String(operation), store_.shown(key),
-                                 store_.shown(store_.scope()))
-                            .toStdString());
+        throw HiveError(
+            QStringLiteral("cannot %1 %2: only %3 belongs to Tintwork")
+                .arg(QLatin1String(operation), store_.shown(key), store_.shown(store_.scope()))
+                .toStdString());
 }
 
 bool RegistrySession::keyExists(const QString& key) {
@@ -216,9 +224,9 @@ void RegistrySession::setValue(const QString& key, const QString& name, const Re
                             .arg(store_.shown(path))
                             .toStdString(),
                         "the key does not exist");
-    const LONG rc =
-        RegSetValueExA(k.get(), ansi(name).constData(), 0, value.type,
-                       reinterpret_cast<const BYTE*>(value.data.constData()), DWORD(value.data.size()));
+    const LONG rc = RegSetValueExA(k.get(), ansi(name).constData(), 0, value.type,
+                                   reinterpret_cast<const BYTE*>(value.data.constData()),
+                                   DWORD(value.data.size()));
     if (rc != ERROR_SUCCESS)
         fail(QStringLiteral("cannot write %1 of %2").arg(name, store_.shown(path)), rc);
 }
@@ -268,7 +276,8 @@ QList<NamedValue> RegistrySession::values(const QString& key) {
     for (DWORD i = 0;; ++i) {
         char name[16384];
         DWORD length = sizeof name;
-        const LONG rc = RegEnumValueA(k.get(), i, name, &length, nullptr, nullptr, nullptr, nullptr);
+        const LONG rc =
+            RegEnumValueA(k.get(), i, name, &length, nullptr, nullptr, nullptr, nullptr);
         if (rc == ERROR_NO_MORE_ITEMS)
             break;
         if (rc != ERROR_SUCCESS)

@@ -34,8 +34,8 @@ std::optional<RegValue> nativeValue(HKEY root, const QString& key, const QString
     std::optional<RegValue> result;
     if (RegQueryValueExA(k, n.constData(), nullptr, &type, nullptr, &size) == ERROR_SUCCESS) {
         QByteArray data(qsizetype(size), '\0');
-        if (RegQueryValueExA(k, n.constData(), nullptr, &type,
-                             reinterpret_cast<BYTE*>(data.data()), &size) == ERROR_SUCCESS)
+        if (RegQueryValueExA(k, n.constData(), nullptr, &type, reinterpret_cast<BYTE*>(data.data()),
+                             &size) == ERROR_SUCCESS)
             result = RegValue{quint32(type), data.left(qsizetype(size))};
     }
     RegCloseKey(k);
@@ -73,8 +73,7 @@ private slots:
 
     void theGameIsKeptBelowThePlayersOwnRoot() {
         QCOMPARE(Hive::defaultFilePath(), kGameLocation);
-        const QString local =
-            QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+        const QString local = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
         QCOMPARE(Hive::dataFolderFor(kGameLocation), local + QStringLiteral("/Tintwork"));
         // A file keeps its own folder.
         QCOMPARE(Hive::dataFolderFor(QStringLiteral("C:/x/hive.sqlite3")), QStringLiteral("C:/x"));
@@ -106,11 +105,17 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("readBack");
         QTest::addColumn<int>("storedSize"); // 0: no value
-        QTest::newRow("a flag") << "SoundEffect" << "FALSE" << "FALSE" << 50;
-        QTest::newRow("a counter") << "Moves" << "12345" << "12345" << 50;
+        QTest::newRow("a flag") << "SoundEffect"
+                                << "FALSE"
+                                << "FALSE" << 50;
+        QTest::newRow("a counter") << "Moves"
+                                   << "12345"
+                                   << "12345" << 50;
         QTest::newRow("the longest text that fits")
             << "Duration" << QString(49, u'9') << QString(49, u'9') << 50;
-        QTest::newRow("a misspelt name creates nothing") << "Sound" << "TRUE" << "" << 0;
+        QTest::newRow("a misspelt name creates nothing") << "Sound"
+                                                         << "TRUE"
+                                                         << "" << 0;
     }
     void settings() {
         QFETCH(QString, name);
@@ -129,9 +134,9 @@ private slots:
     void theClosesWritesReachTheRegistry() {
         GameState state;
         openGame(state, kGameLocation, kEdition, [] { return 1; });
-        const QString problem = state.settings->WriteSettings(
-            {{QStringLiteral("Moves"), QStringLiteral("3")},
-             {QStringLiteral("Puzzle1"), QStringLiteral("25")}});
+        const QString problem =
+            state.settings->WriteSettings({{QStringLiteral("Moves"), QStringLiteral("3")},
+                                           {QStringLiteral("Puzzle1"), QStringLiteral("25")}});
         QVERIFY2(problem.isEmpty(), qPrintable(problem));
         QCOMPARE(nativeValue(HKEY_CURRENT_USER, editionKeyOf(kEdition), QStringLiteral("Puzzle1")),
                  (RegValue{REG_SZ, slot("25", 50)}));
@@ -178,6 +183,11 @@ private slots:
     void onlyItsOwnKeyBelongsToTheHive() {
         const Hive hive(kTestLocation);
         HiveSession s(hive, HiveSession::Write);
+        // A writing session makes no key by itself, not even the hive's own.
+        QVERIFY_THROWS_EXCEPTION(HiveError,
+                                 s.setValue(kTestScope, QStringLiteral("x"), {REG_SZ, "x"}));
+        s.commit();
+        QVERIFY(!s.keyExists(kTestScope));
         s.createKey(kTestScope);
         QVERIFY_THROWS_EXCEPTION(HiveError, s.setValue(QStringLiteral("SOFTWARE\\Other"),
                                                        QStringLiteral("x"), {REG_SZ, "x"}));

@@ -305,6 +305,32 @@ def campaign(s):
         server.close()
 
 
+def installer(s):
+    """The installer, silent: the folder under Program Files, a Start-menu entry, an
+    uninstaller; the installed game starts; the uninstaller takes it all away."""
+    setups = [f for f in os.listdir(s.build_dir) if f.endswith("-setup.exe")]
+    if len(setups) != 1:
+        raise Failure(f"expected one installer in {s.build_dir}, found {setups}")
+    s.wine(os.path.join(s.build_dir, setups[0]), "/S", timeout=300)
+    s.wait_wineserver()
+    drive = os.path.join(s.prefix, "drive_c")
+    folder = os.path.join(drive, "Program Files", "Tintwork")
+    link = os.path.join(drive, "ProgramData", "Microsoft", "Windows", "Start Menu", "Programs",
+                        "Tintwork.lnk")
+    for path in (os.path.join(folder, "tintwork.exe"), os.path.join(folder, "uninstall.exe"),
+                 os.path.join(folder, "platforms", "qwindows.dll"), link):
+        if not os.path.exists(path):
+            raise Failure(f"the installer did not make {path}")
+    s.app = subprocess.Popen(["wine", os.path.join(folder, "tintwork.exe")], env=s.env,
+                             stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+    s.exit_with_ctrl_x(s.wait_window(MAIN), "the installed game")
+    s.wine(os.path.join(folder, "uninstall.exe"), "/S", timeout=300)
+    # The uninstaller goes on from a copy of itself; done when the folder has gone.
+    wait_for(lambda: not os.path.exists(folder) and not os.path.exists(link),
+             "the uninstaller did not remove the program", timeout=120)
+    print("installer: installed, started, uninstalled")
+
+
 def test(s):
     s.start_window_manager()
     wid = play_close_and_resume(s)
@@ -312,6 +338,7 @@ def test(s):
     s.exit_with_ctrl_x(wid)
     scaled(s)
     campaign(s)
+    installer(s)
 
 
 def main():
