@@ -236,4 +236,4 @@ private slots:
 };
 
 QTEST_GUILESS_MAIN(TestRegistryHive)
-#include "tst_registry_hive.moc"
+#include "test_registry_hive.moc"
