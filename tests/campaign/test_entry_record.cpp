@@ -122,6 +122,7 @@ private slots:
         QVERIFY(problem.contains(QStringLiteral("TWkForm.csv")));
     }
 
+#ifdef Q_OS_LINUX
     // The record's folder on a small file system that is full, or whose last free
     // bytes the record overruns half-way: the problem names the reason.
     void fullDiskIsReportedWithItsReason_data() {
@@ -153,6 +154,7 @@ private slots:
                      out.endsWith(QStringLiteral(": No space left on device.")),
                  qPrintable(out));
     }
+#endif
 
     void recordPathHasOneSeparator_data() {
         QTest::addColumn<QString>("programDir");
@@ -334,9 +336,11 @@ private slots:
         QTest::addColumn<QString>("standing");
         QTest::newRow("nothing") << "";
         QTest::newRow("an old record") << "file";
+#ifdef Q_OS_UNIX // what a Windows folder does not hold
         QTest::newRow("a link to another file") << "link";
         QTest::newRow("a dangling link") << "dangling";
         QTest::newRow("a FIFO") << "fifo";
+#endif
     }
     void recordReplacesWhatStandsAtItsName() {
         QFETCH(QString, standing);
@@ -350,8 +354,10 @@ private slots:
             QVERIFY(QFile::link(other, path));
         else if (standing == QLatin1String("dangling"))
             QVERIFY(QFile::link(dir.filePath(QStringLiteral("nowhere.csv")), path));
+#ifdef Q_OS_UNIX
         else if (standing == QLatin1String("fifo"))
             QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+#endif
 
         const EntryRecord record(fixture());
         QCOMPARE(record.write(path), QString());
@@ -360,8 +366,11 @@ private slots:
         QCOMPARE(readFile(path), record.fileBytes());
         QCOMPARE(readFile(other), QByteArray("keep me"));
         QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("nowhere.csv"))));
-        // Personal data: for the player's eyes only; no temporary file left.
+        // Personal data: for the player's eyes only (on Windows, the profile's
+        // folder keeps it so); no temporary file left.
+#ifdef Q_OS_UNIX
         QCOMPARE(written.permissions() & (QFile::ReadOther | QFile::ReadGroup), 0);
+#endif
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System).size(), 2);
     }
 
