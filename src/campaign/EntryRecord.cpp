@@ -3,8 +3,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <QRegularExpression>
-#include <QTemporaryFile>
 
 #include <filesystem>
 #include <system_error>
@@ -62,22 +62,45 @@ QByteArray EntryRecord::fileBytes() const {
 
 namespace {
 
-// A temporary file written straight through: a disk that fills up half-way gives a
-// short write, which Qt's buffer would report with no reason ("Unknown error");
-// the next write then fails with the system's reason.
-class DirectTemporaryFile : public QTemporaryFile {
+// A new file beside the record, for the player's eyes only, written straight
+// through: a disk that fills up half-way gives a short write, which Qt's buffer
+// would report with no reason ("Unknown error"); the next write then fails with
+// the system's reason. Closed for real before it is renamed (Windows renames no
+// open file, and QTemporaryFile keeps its file open until it is destroyed);
+// removed unless kept.
+class RecordDraft {
 public:
-    using QTemporaryFile::QTemporaryFile;
-    bool openDirect() { return QTemporaryFile::open(QIODevice::ReadWrite | QIODevice::Unbuffered); }
+    explicit RecordDraft(const QDir& folder) {
+        for (int attempt = 0; attempt < 100 && !file_.isOpen(); ++attempt) {
+            file_.setFileName(folder.filePath(
+                QStringLiteral(".TWkForm-%1")
+                    .arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'))));
+            created_ = file_.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered,
+                                  QFile::ReadOwner | QFile::WriteOwner);
+        }
+    }
+    ~RecordDraft() {
+        if (created_ && !kept_)
+            file_.remove();
+    }
     bool writeAll(const QByteArray& bytes) {
-        for (qint64 done = 0; done < bytes.size();) {
-            const qint64 count = write(bytes.constData() + done, bytes.size() - done);
+        for (qint64 done = 0; file_.isOpen() && done < bytes.size();) {
+            const qint64 count = file_.write(bytes.constData() + done, bytes.size() - done);
             if (count <= 0)
                 return false;
             done += count;
         }
-        return true;
+        return file_.isOpen();
     }
+    QString errorString() const { return file_.errorString(); }
+    QString fileName() const { return file_.fileName(); }
+    void close() { file_.close(); }
+    void keep() { kept_ = true; }
+
+private:
+    QFile file_;
+    bool created_ = false; // removed unless kept; a name found taken is never touched
+    bool kept_ = false;
 };
 
 } // namespace
@@ -86,15 +109,16 @@ QString EntryRecord::write(const QString& filePath) const {
     // A new file beside the record, renamed over it: whatever stood at the
     // record's name (a link, a FIFO) is replaced, never followed or opened.
     const QFileInfo target(filePath);
-    DirectTemporaryFile file(target.absoluteDir().filePath(QStringLiteral(".TWkForm-XXXXXX")));
-    bool written = file.openDirect() && file.writeAll(fileBytes());
+    RecordDraft file(target.absoluteDir());
+    bool written = file.writeAll(fileBytes());
     QString reason = file.errorString();
+    file.close();
     if (written) {
         std::error_code error;
         std::filesystem::rename(nativePath(file.fileName()), nativePath(filePath), error);
         written = !error;
         if (written)
-            file.setAutoRemove(false);
+            file.keep();
         else
             reason = QString::fromLocal8Bit(error.message());
     }

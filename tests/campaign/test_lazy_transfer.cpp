@@ -7,13 +7,23 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#ifdef Q_OS_WIN
+#include <windows.h>
+#endif
+
 using namespace tintwork;
 
 namespace {
 
+// Whether libcurl is in the process: on Linux its shared library, on Windows
+// the transfer module it is linked into.
 bool libcurlMapped() {
+#ifdef Q_OS_WIN
+    return GetModuleHandleW(L"tintwork-transfer.dll") != nullptr;
+#else
     QFile maps(QStringLiteral("/proc/self/maps"));
     return maps.open(QIODevice::ReadOnly) && maps.readAll().contains("libcurl");
+#endif
 }
 
 QString refusal(LazyTransfer& transfer, const QString& operation) {

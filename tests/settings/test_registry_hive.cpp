@@ -168,9 +168,16 @@ private slots:
         QVERIFY(s.keyExists(kTestScope.toLower() + QStringLiteral("\\a\\b")));
         QCOMPARE(s.value(kTestScope, QString()), (RegValue{REG_SZ, QByteArray("code\0", 5)}));
         const QList<NamedValue> values = s.values(kTestScope + QStringLiteral("\\A"));
+        // Windows lists values in the order they were stored, Wine by name: the
+        // order is the registry's.
+        QMap<QString, RegValue> byName;
+        for (const NamedValue& named : values)
+            byName.insert(named.name, named.value);
         QCOMPARE(values.size(), 2);
-        QCOMPARE(values[0].name, QStringLiteral("second")); // in the order stored
-        QCOMPARE(values[1].value, (RegValue{REG_BINARY, QByteArray("\x01\x00\x02", 3)}));
+        QCOMPARE(byName.value(QStringLiteral("second")),
+                 (RegValue{REG_DWORD, QByteArray("\x2a\0\0\0", 4)}));
+        QCOMPARE(byName.value(QStringLiteral("first")),
+                 (RegValue{REG_BINARY, QByteArray("\x01\x00\x02", 3)}));
         QCOMPARE(s.keysBelow(kTestScope),
                  (QStringList{kTestScope, kTestScope + QStringLiteral("\\A"),
                               kTestScope + QStringLiteral("\\A\\B")}));

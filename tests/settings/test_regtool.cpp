@@ -71,7 +71,9 @@ private slots:
     void failures();
     void keyPathsUpToTheBounds();
     void zeroLengthStoreIsANewStore();
+#ifndef Q_OS_WIN // there the tool works on the registry, as wine_e2e.py shows
     void programUsesTheGamesHive();
+#endif
 };
 
 void TestRegTool::queryListsValuesInStoredOrder() {
@@ -271,9 +273,15 @@ void TestRegTool::zeroLengthStoreIsANewStore() {
     QCOMPARE(w.run({"query", kDemo}).out, QStringLiteral("Moves\tREG_SZ\t50\t5\n"));
 }
 
+#ifndef Q_OS_WIN
 void TestRegTool::programUsesTheGamesHive() {
     QTemporaryDir dataHome;
+#ifdef Q_OS_WIN
+    const QString program =
+        qEnvironmentVariable("TW_BUILD_DIR") + QStringLiteral("/tintwork-reg.exe");
+#else
     const QString program = qEnvironmentVariable("TW_BUILD_DIR") + QStringLiteral("/tintwork-reg");
+#endif
     QVERIFY2(QFileInfo::exists(program), qPrintable(program));
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("XDG_DATA_HOME"), dataHome.path());
@@ -296,6 +304,7 @@ void TestRegTool::programUsesTheGamesHive() {
     QCOMPARE(usage.status, 2);
     QVERIFY(usage.err.contains(u"Usage:"));
 }
+#endif
 
 QTEST_GUILESS_MAIN(TestRegTool)
 #include "test_regtool.moc"

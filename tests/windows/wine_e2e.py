@@ -177,6 +177,8 @@ def play_close_and_resume(s):
     s.focus(wid)
     s.keys("3", "Return", "4", "Return")
     s.screenshot("played", wid)
+    # The pointer away from the board: a tile's tooltip would be on the captures.
+    s.xdotool("mousemove", "0", "0")
     before = None
     deadline = time.time() + 30
     while time.time() < deadline:  # the last exchange drawn: two equal captures
@@ -208,6 +210,7 @@ def play_close_and_resume(s):
     s.start()
     wid = s.wait_window(MAIN, timeout=120)
     origin = settled(s, wid)
+    s.xdotool("mousemove", "0", "0")
     after = board_crop(s, wid, origin)
     if after != before:
         raise Failure("the board after the restart differs from the board at close")
