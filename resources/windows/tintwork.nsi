@@ -2,6 +2,8 @@
 ; Program Files with a Start-menu entry and an uninstaller.
 ;   makensis -DVERSION=x.y.z -DAPPDIR=folder -DOUTFILE=setup.exe -DICON=file.ico tintwork.nsi
 Unicode true
+; A 64-bit installer for a 64-bit program; it also runs where Wine has no 32-bit part.
+Target amd64-unicode
 !include "MUI2.nsh"
 !include "x64.nsh"
 

@@ -271,6 +271,25 @@ def scaled(s):
     print(f"200 %: main window {w}x{h}, about box {aw}x{ah}")
 
 
+def fill_by_keys(s, form):
+    """The entry form filled in its tab order, as a keyboard player does: the
+    controls' places in pixels depend on the fonts Wine has, their order does not."""
+    s.focus(form)
+    s.type("Ann Lee")  # the focus starts in the full name
+    s.keys("Tab")
+    s.type("ann@example.org")
+    s.keys("Tab")
+    s.type("Canada")
+    s.keys("Tab", "Right")  # from Male to Female
+    s.keys("Tab")
+    s.type("26")  # the age list's entry that starts so
+    s.keys("Tab")
+    s.type("US")
+    s.keys("Tab")
+    s.type("Teacher")
+    s.screenshot("entry-form-filled", form)
+
+
 def campaign(s):
     """The campaign edition: complete, join, fill in, Submit; the record arrives."""
     shutil.copy2(os.path.join(s.build_dir, "tintwork-campaign-edition.exe"), s.app_dir)
@@ -281,8 +300,8 @@ def campaign(s):
         game.first_run()
         form = game.open_entry_form()
         s.screenshot("entry-form", form)
-        submit = game.fill(form)
-        submit()
+        fill_by_keys(s, form)
+        s.keys("alt+b")  # Su&bmit
         if not server.wait_record(timeout=120):
             s.screenshot("upload")
             raise Failure("no record arrived on the FTP server")
@@ -299,7 +318,9 @@ def campaign(s):
         if os.path.exists(os.path.join(s.app_dir, "TWkForm.csv")):
             raise Failure("the record was written into the program's folder")
         text = record.decode("utf-8")
-        if not text.startswith(f'Gold,{code},"') or ',25/25,FALSE,"Ann Lee",' not in text:
+        if not text.startswith(f'Gold,{code},"') or not text.endswith(
+                ',25/25,FALSE,"Ann Lee","ann@example.org",Canada,Female,"26 to 40",'
+                '"US$1,000 or below","Teacher"\r\n'):
             raise Failure(f"unexpected record: {text!r}")
         print(f"record: {text.strip()}")
         s.screenshot("entry-form-uploaded", form)
