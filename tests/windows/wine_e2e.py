@@ -244,7 +244,9 @@ def about_box(s, wid):
 
     wait_for(tool_window, "the tool named in the registry did not start")
     s.screenshot("sysinfo-started")
-    s.xdotool("windowclose", found[0], check=False)
+    # Ended for good: a Wine program left running keeps `wineserver -w` waiting.
+    s.wine("taskkill", "/f", "/im", "winver.exe", check=False)
+    wait_for(lambda: not tool_window(), "the tool's window did not close")
     s.close_with_escape(about, "About Tintwork", "about box")
 
 
