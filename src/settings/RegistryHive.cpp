@@ -45,6 +45,23 @@ std::string systemMessage(LONG code) {
     throw HiveError(what.toStdString() + ": " + reason, reason);
 }
 
+// Every name an enumeration of one key gives, read with
+// `next(index, buffer, &length)` (RegEnumValueA or RegEnumKeyExA) until there
+// are no more; any other failure is thrown as `failure`.
+template <class Next> QStringList enumeratedNames(Next next, const QString& failure) {
+    QStringList names;
+    for (DWORD i = 0;; ++i) {
+        char name[16384]; // the longest value name; key names are shorter
+        DWORD length = sizeof name;
+        const LONG rc = next(i, name, &length);
+        if (rc == ERROR_NO_MORE_ITEMS)
+            return names;
+        if (rc != ERROR_SUCCESS)
+            fail(failure, rc);
+        names.append(QString::fromLocal8Bit(name, int(length)));
+    }
+}
+
 QByteArray ansi(const QString& text) {
     return text.toLocal8Bit();
 }
@@ -272,18 +289,11 @@ QList<NamedValue> RegistrySession::values(const QString& key) {
     Key k;
     if (placeOf(path) != Place::Inside || !openKey(path, KEY_QUERY_VALUE, k))
         return result;
-    QStringList names;
-    for (DWORD i = 0;; ++i) {
-        char name[16384];
-        DWORD length = sizeof name;
-        const LONG rc =
-            RegEnumValueA(k.get(), i, name, &length, nullptr, nullptr, nullptr, nullptr);
-        if (rc == ERROR_NO_MORE_ITEMS)
-            break;
-        if (rc != ERROR_SUCCESS)
-            fail(QStringLiteral("cannot list the values of %1").arg(store_.shown(path)), rc);
-        names.append(QString::fromLocal8Bit(name, int(length)));
-    }
+    const QStringList names = enumeratedNames(
+        [&](DWORD i, char* name, DWORD* length) {
+            return RegEnumValueA(k.get(), i, name, length, nullptr, nullptr, nullptr, nullptr);
+        },
+        QStringLiteral("cannot list the values of %1").arg(store_.shown(path)));
     for (const QString& name : names)
         if (auto v = value(path, name))
             result.append({name, *v});
@@ -295,18 +305,11 @@ void RegistrySession::appendKeysBelow(const QString& key, QStringList& into) con
     if (!openKey(key, KEY_ENUMERATE_SUB_KEYS, k))
         return;
     into.append(key);
-    QStringList children;
-    for (DWORD i = 0;; ++i) {
-        char name[256];
-        DWORD length = sizeof name;
-        const LONG rc =
-            RegEnumKeyExA(k.get(), i, name, &length, nullptr, nullptr, nullptr, nullptr);
-        if (rc == ERROR_NO_MORE_ITEMS)
-            break;
-        if (rc != ERROR_SUCCESS)
-            fail(QStringLiteral("cannot list the keys of %1").arg(store_.shown(key)), rc);
-        children.append(QString::fromLocal8Bit(name, int(length)));
-    }
+    const QStringList children = enumeratedNames(
+        [&](DWORD i, char* name, DWORD* length) {
+            return RegEnumKeyExA(k.get(), i, name, length, nullptr, nullptr, nullptr, nullptr);
+        },
+        QStringLiteral("cannot list the keys of %1").arg(store_.shown(key)));
     for (const QString& child : children)
         appendKeysBelow(key.isEmpty() ? child : key + u'\\' + child, into);
 }

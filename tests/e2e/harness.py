@@ -482,9 +482,10 @@ def wait_board(session, wid):
     return board_origin(session, wid)
 
 
-def run(test, build_dir, name):
-    """Runs test(session); prints a closing line and exits with its status."""
-    session = Session(build_dir, name)
+def run(test, build_dir, name, session_class=None):
+    """Runs test(session) in a new session (a Session unless session_class says
+    otherwise); prints a closing line and returns its status."""
+    session = (session_class or Session)(build_dir, name)
     try:
         test(session)
         print(f"{name}: 1 passed, 0 failed")

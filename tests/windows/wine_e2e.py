@@ -368,20 +368,7 @@ def test(s):
 
 
 def main():
-    session = WineSession(sys.argv[1], "wine")
-    try:
-        test(session)
-        print("wine: 1 passed, 0 failed")
-        return 0
-    except Exception as e:  # noqa: BLE001 - every failure is reported the same way
-        try:
-            session.screenshot("failure")
-        except Exception:  # noqa: BLE001
-            pass
-        print(f"wine: FAILED: {e}\n(screenshots in {session.shots})", file=sys.stderr)
-        return 1
-    finally:
-        session.close()
+    return harness.run(test, sys.argv[1], "wine", WineSession)
 
 
 if __name__ == "__main__":
