@@ -22,6 +22,9 @@ sys.path.insert(0, os.path.join(HERE, "..", "campaign"))
 import harness  # noqa: E402
 from harness import Failure  # noqa: E402
 import campaign_e2e  # noqa: E402
+import game_e2e  # noqa: E402
+from game_e2e import cell_centre  # noqa: E402
+from harness import wait_for  # noqa: E402
 
 MAIN = "Tintwork - [Demo]"
 GAME_KEY = r"HKLM\SOFTWARE\Tintwork\Demo"
@@ -98,33 +101,14 @@ class WineSession(harness.Session):
                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
 
 
-def wait_for(condition, what, timeout=60):
-    deadline = time.time() + timeout
-    while time.time() < deadline:
-        if condition():
-            return
-        time.sleep(0.1)
-    raise Failure(f"{what}: not within {timeout} s")
-
-
 def settled(s, wid):
     """Waits until the window has stopped changing and has been drawn."""
     s.settle(wid)
     return harness.board_origin(s, wid)
 
 
-def cell_centre(origin, cell, scale=1):
-    col, row = (cell - 1) % 5, (cell - 1) // 5
-    return (origin[0] + (13 + col * 53 + 26) * scale, origin[1] + (13 + row * 40 + 20) * scale)
-
-
 def board_crop(s, wid, origin):
-    w, _, data = s.pixels(wid)
-    rows = []
-    for y in range(origin[1], origin[1] + 213):
-        start = (y * w + origin[0]) * 3
-        rows.append(data[start:start + 278 * 3])
-    return b"".join(rows)
+    return game_e2e.crop(s.pixels(wid), origin)
 
 
 def wait_splash_then_main(s):
@@ -242,11 +226,11 @@ def about_box(s, wid):
                              check=False).split()
         return found
 
-    wait_for(tool_window, "the tool named in the registry did not start")
+    wait_for(tool_window, "the tool named in the registry to start", timeout=60)
     s.screenshot("sysinfo-started")
     # Ended for good: a Wine program left running keeps `wineserver -w` waiting.
     s.wine("taskkill", "/f", "/im", "winver.exe", check=False)
-    wait_for(lambda: not tool_window(), "the tool's window did not close")
+    wait_for(lambda: not tool_window(), "the tool's window to close", timeout=60)
     s.close_with_escape(about, "About Tintwork", "about box")
 
 
@@ -311,7 +295,8 @@ def campaign(s):
         if server.records() != [f"{code}.csv"]:
             raise Failure(f"expected {code}.csv on the server, found {server.records()}")
         record_file = os.path.join(s.local_data, "TWkForm.csv")
-        wait_for(lambda: os.path.exists(record_file), "the record file in local app data")
+        wait_for(lambda: os.path.exists(record_file), "the record file in local app data",
+                 timeout=60)
         with open(record_file, "rb") as f:
             record = f.read()
         with open(os.path.join(server.home, server.records()[0]), "rb") as f:
@@ -353,7 +338,7 @@ def installer(s):
     s.wine(os.path.join(folder, "uninstall.exe"), "/S", timeout=300)
     # The uninstaller goes on from a copy of itself; done when the folder has gone.
     wait_for(lambda: not os.path.exists(folder) and not os.path.exists(link),
-             "the uninstaller did not remove the program", timeout=120)
+             "the uninstaller to remove the program", timeout=120)
     print("installer: installed, started, uninstalled")
 
 
