@@ -10,7 +10,9 @@ TLS and an anonymous login are refused. SIGTERM stops the server cleanly.
 import ftplib
 import io
 import os
+import socket
 import sys
+import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from campaign_server import CampaignServer, shipped_account, tls_client  # noqa: E402
@@ -164,6 +166,34 @@ def check_size_limit(server):
         client.close()
 
 
+def check_cut_upload(server):
+    """An upload cut off half-way (no TLS close, then the control connection gone)
+    replaces nothing, and leaves nothing behind."""
+    client = tls_client(server)
+    goodbyes = server.goodbyes()
+    data = client.transfercmd(f"STOR {ENTRY}")
+    data.sendall(b"half an entry")
+    for connection in (data, client.sock):
+        connection.shutdown(socket.SHUT_RDWR)
+        connection.close()
+    server.wait_goodbye(goodbyes)
+    if entry_bytes(server) != SECOND:
+        raise Failure(f"a cut upload replaced the entry: {entry_bytes(server)!r}")
+    print("cut upload: the entry stands as it was")
+
+
+def session_ends(client, timeout=30):
+    """Whether a logged-in session stops answering within the time-out."""
+    deadline = time.time() + timeout
+    while time.time() < deadline:
+        try:
+            client.voidcmd("NOOP")
+        except (EOFError, OSError, *REFUSED):
+            return True
+        time.sleep(0.1)
+    return False
+
+
 def run(server):
     check_store_and_replace(server)
     for what, call in REFUSALS:
@@ -172,6 +202,7 @@ def run(server):
     check_logins(server)
     check_data_needs_tls(server)
     check_size_limit(server)
+    check_cut_upload(server)
     names = sorted(os.listdir(server.entries))
     if names != [ENTRY] or entry_bytes(server) != SECOND:
         raise Failure(f"the entries folder changed: {names}")
@@ -181,11 +212,14 @@ def main():
     server = CampaignServer()
     try:
         run(server)
+        idle = tls_client(server)
         status = server.stop()
         if status != 0 or server.accepts():
             raise Failure(f"SIGTERM: the script ended with {status}, the port still open: "
                           f"{server.accepts()}")
-        print("SIGTERM: stopped cleanly")
+        if not session_ends(idle):
+            raise Failure("SIGTERM: an open session went on")
+        print("SIGTERM: stopped cleanly, the open session ended")
     except Failure as e:
         print(f"FAILED: {e}\n--- server log ---\n{server.server_log()}", file=sys.stderr)
         return 1
