@@ -218,7 +218,9 @@ private slots:
         writeFile(dir.filePath(kFileName), recordBytes(), now);
         writeFile(dir.filePath(QStringLiteral("001-002-003-004.csv")), recordBytes(helped), now);
         writeFile(dir.filePath(QStringLiteral("900-000-000-000.csv")), "Gold,broken\r\n", now);
+#ifdef Q_OS_UNIX // Windows allows no control character in a name
         writeFile(dir.filePath(QStringLiteral("\x1b[2Jevil.csv")), "x", now);
+#endif
         QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("sub")));
 
         const ToolRun run = runTool({dir.path()});
@@ -235,8 +237,10 @@ private slots:
         QVERIFY(lines[2].endsWith(QStringLiteral(",Teacher,yes")));
         QVERIFY2(run.err.contains(QStringLiteral("900-000-000-000.csv: the record has 2 fields")),
                  qPrintable(run.err));
+#ifdef Q_OS_UNIX
         QVERIFY(run.err.contains(QStringLiteral("\\x1b[2Jevil.csv: the record does not end")));
         QVERIFY(!run.err.contains(QChar(0x1b)));
+#endif
         QVERIFY(run.err.contains(QStringLiteral("sub: not a regular file.")));
     }
 
