@@ -36,7 +36,7 @@ public:
 
     // Plays a sound effect from the program's directory, gated by the sound switch.
     void playEffect(const QString& fileName, Sound::Mode mode) const {
-        if (state.soundOn)
+        if (state.preferences.soundOn())
             platform.sound.play(state.programFile(fileName), mode);
     }
 

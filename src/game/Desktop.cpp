@@ -35,6 +35,9 @@ void Desktop::createMenu() {
     mnuComplete = mnuTitle1->addAction(QStringLiteral("&Complete the game"));
     mnuSoundEffect = mnuTitle1->addAction(QStringLiteral("&Sound Effect"));
     mnuSoundEffect->setCheckable(true);
+    // The check mark shows the switch, whoever changes it: the load, a click, the close.
+    mnuSoundEffect->setChecked(soundOn());
+    connect(&preferences(), &Preferences::soundOnChanged, mnuSoundEffect, &QAction::setChecked);
     mnuForm = mnuTitle1->addAction(QStringLiteral("&Form"));
     mnuTitle1->addSeparator();
     mnuHelp = mnuTitle1->addAction(QStringLiteral("&Online Help"));
@@ -56,7 +59,7 @@ void Desktop::createTiles() {
     const QSize built(layout::toPixels(layout::kMinTileWidth),
                       layout::toPixels(layout::kMinTileHeight));
     for (int i = 1; i <= board_.tileCount(); ++i) {
-        ImgPuzzle[i] = new TileView(i, this);
+        ImgPuzzle[i] = new TileView(i, preferences(), this);
         ImgPuzzle[i]->resize(built);
         connect(ImgPuzzle[i], &TileView::clicked, this, &Desktop::ImgPuzzle_Click);
     }
@@ -64,11 +67,7 @@ void Desktop::createTiles() {
 
 void Desktop::Form_Load() {
     mnuForm->setVisible(false);
-    forms_.state.soundOn = setting::SoundEffect.read(settings());
-    mnuSoundEffect->setChecked(soundOn());
-    const bool marks = preference::EdgeMarks.read(settings().hive());
-    for (int i = 1; i <= board_.tileCount(); ++i)
-        ImgPuzzle[i]->setEdgeMarks(marks);
+    preferences().load(settings());
     tile_ = {layout::toTwips(ImgPuzzle[1]->width()), layout::toTwips(ImgPuzzle[1]->height())};
     play_.SelectedTile = 0;
     repaired_ = board_.load(settings());
@@ -189,9 +188,7 @@ void Desktop::mnuComplete_Click() {
 
 void Desktop::mnuSoundEffect_Click() {
     // The action has already flipped its own check mark.
-    forms_.state.soundOn = mnuSoundEffect->isChecked();
-    soundChosen_ = soundOn();
-    tellWriteFailure(setting::SoundEffect.write(settings(), *soundChosen_));
+    tellWriteFailure(preferences().chooseSound(settings(), mnuSoundEffect->isChecked()));
 }
 
 void Desktop::tellWriteFailure(const QString& reason) {
@@ -223,10 +220,10 @@ void Desktop::Form_Unload(int /*Cancel: never set*/) {
         forms_.platform.sound.play(forms_.state.programFile(QStringLiteral("Tada.wav")),
                                    Sound::Mode::Sync);
         // Cleared for the rest of the close only; the stored setting keeps its value.
-        forms_.state.soundOn = false;
-        mnuSoundEffect->setChecked(false);
+        preferences().silence();
     }
-    const QString failure = board_.save(settings(), {soundChosen_, play_.completeHelpUsed()});
+    const QString failure =
+        board_.save(settings(), {preferences().soundChosen(), play_.completeHelpUsed()});
     // Told before the windows go, once: the second run of this unload returns above.
     if (!failure.isEmpty())
         forms_.platform.messageBox.show(saveFailedNotice(settings().hive().filePath(), failure),

@@ -8,7 +8,6 @@
 #include <QTimer>
 #include <QWidget>
 #include <array>
-#include <optional>
 
 class QAction;
 class QMenu;
@@ -32,7 +31,7 @@ public:
 
     // The board's rules, which announce moves and counters.
     Board& board() { return board_; }
-    bool soundOn() const { return forms_.state.soundOn; }
+    bool soundOn() const { return preferences().soundOn(); }
     QMenu* gameMenu() const { return mnuTitle1; }
     TileView* tile(int id) const { return ImgPuzzle[id]; }
     // Tiles per row and column; the tile standing on a cell (1..side*side).
@@ -85,13 +84,11 @@ private:
     std::array<TileView*, 101> ImgPuzzle{};
     layout::TileSize tile_{layout::kMinTileWidth, layout::kMinTileHeight};
     bool unloaded_ = false;
-    // The sound switch as the player last chose it in this session, stored again
-    // by the close.
-    std::optional<bool> soundChosen_;
     bool writeFailureTold_ = false;
     bool repaired_ = false; // told by start()
 
     const Settings& settings() const { return *forms_.state.settings; }
+    Preferences& preferences() const { return forms_.state.preferences; }
     void Form_Load();
     void createMenu();
     void createTiles();

@@ -7,7 +7,6 @@
 #include <QPainterPath>
 #include <QPainterPathStroker>
 #include <QPolygonF>
-#include <QStringList>
 
 #include <algorithm>
 #include <cmath>
@@ -17,36 +16,6 @@ namespace tintwork {
 namespace {
 
 constexpr int kSide = 5; // the picture is 5 x 5 cells
-
-struct PaletteColour {
-    QColor colour;
-    const char* name; // plain and told apart when spoken
-    EdgeMark mark;
-};
-// Colours told apart with normal vision and with each dichromacy, and standing
-// out from the outline, the label and the board; found by scripts/search-palette,
-// whose bounds the tile art test pins. Index 0 is the frame around the whole picture.
-const std::array<PaletteColour, kTileColourCount> kPalette{{
-    {{0, 22, 98}, "navy", EdgeMark::HollowSquare},        // 0
-    {{203, 46, 21}, "red", EdgeMark::Dot},                // 1
-    {{201, 120, 8}, "orange", EdgeMark::Ring},            // 2
-    {{253, 235, 4}, "yellow", EdgeMark::Square},          // 3
-    {{135, 199, 14}, "lime", EdgeMark::Diamond},          // 4
-    {{74, 255, 172}, "mint", EdgeMark::TriangleUp},       // 5
-    {{45, 122, 123}, "teal", EdgeMark::TriangleDown},     // 6
-    {{67, 200, 244}, "sky blue", EdgeMark::Plus},         // 7
-    {{27, 87, 142}, "blue", EdgeMark::Cross},             // 8
-    {{23, 0, 255}, "violet", EdgeMark::Dash},             // 9
-    {{151, 137, 255}, "lavender", EdgeMark::Bar},         // 10
-    {{244, 28, 189}, "magenta", EdgeMark::TwoDashes},     // 11
-    {{255, 166, 191}, "pink", EdgeMark::TwoBars},         // 12
-    {{130, 24, 83}, "burgundy", EdgeMark::TwoDotsAcross}, // 13
-    {{87, 53, 2}, "brown", EdgeMark::TwoDotsDown},        // 14
-    {{197, 176, 120}, "sand", EdgeMark::Slash},           // 15
-    {{100, 95, 88}, "grey brown", EdgeMark::Backslash},   // 16
-    {{170, 132, 122}, "clay", EdgeMark::Checks},          // 17
-    {{95, 178, 154}, "sea green", EdgeMark::Tee},         // 18
-}};
 
 // The boundaries of the solved picture, as palette indices. kAcross[r][c] is the
 // horizontal boundary above row r in column c (row 5: below the last row);
@@ -71,9 +40,6 @@ double snap(double v) {
     return std::round(v);
 }
 
-// Marks are drawn on a grid of 7 x 7 units; a unit is a whole number of the
-// device's pixels, so every straight side falls on a pixel's edge.
-constexpr int kMarkGrid = 7;
 // How much of an edge's band, between the outline and the label, a mark may span.
 constexpr double kMarkShare = 0.62;
 
@@ -98,64 +64,21 @@ QPainterPath ellipses(std::initializer_list<QRectF> parts) {
     return path;
 }
 
-// The filled outline of a mark in grid units.
-QPainterPath markPath(EdgeMark mark) {
-    switch (mark) {
-    case EdgeMark::HollowSquare: {
-        QPainterPath path = rects({{0, 0, 7, 7}, {1, 1, 5, 5}});
-        path.setFillRule(Qt::OddEvenFill);
-        return path;
-    }
-    case EdgeMark::Dot:
-        return ellipses({{0, 0, 7, 7}});
-    case EdgeMark::Ring: {
-        QPainterPath path = ellipses({{0, 0, 7, 7}, {1.6, 1.6, 3.8, 3.8}});
-        path.setFillRule(Qt::OddEvenFill);
-        return path;
-    }
-    case EdgeMark::Square:
-        return rects({{1, 1, 5, 5}});
-    case EdgeMark::Diamond:
-        return polygon({{3.5, 0}, {7, 3.5}, {3.5, 7}, {0, 3.5}});
-    case EdgeMark::TriangleUp:
-        return polygon({{3.5, 0.5}, {7, 6.5}, {0, 6.5}});
-    case EdgeMark::TriangleDown:
-        return polygon({{0, 0.5}, {7, 0.5}, {3.5, 6.5}});
-    case EdgeMark::Plus:
-        return rects({{3, 0, 1, 7}, {0, 3, 7, 1}}).simplified();
-    case EdgeMark::Cross: {
-        QPainterPath lines;
-        lines.moveTo(0.5, 0.5);
-        lines.lineTo(6.5, 6.5);
-        lines.moveTo(6.5, 0.5);
-        lines.lineTo(0.5, 6.5);
-        QPainterPathStroker stroker;
-        stroker.setWidth(1.5);
-        stroker.setCapStyle(Qt::SquareCap);
-        return stroker.createStroke(lines).simplified();
-    }
-    case EdgeMark::Dash:
-        return rects({{0, 2, 7, 3}});
-    case EdgeMark::Bar:
-        return rects({{2, 0, 3, 7}});
-    case EdgeMark::TwoDashes:
-        return rects({{0, 1, 7, 2}, {0, 4, 7, 2}});
-    case EdgeMark::TwoBars:
-        return rects({{1, 0, 2, 7}, {4, 0, 2, 7}});
-    case EdgeMark::TwoDotsAcross:
-        return ellipses({{0, 2, 3, 3}, {4, 2, 3, 3}});
-    case EdgeMark::TwoDotsDown:
-        return ellipses({{2, 0, 3, 3}, {2, 4, 3, 3}});
-    case EdgeMark::Slash:
-        return polygon({{5, 0}, {7, 0}, {2, 7}, {0, 7}});
-    case EdgeMark::Backslash:
-        return polygon({{0, 0}, {2, 0}, {7, 7}, {5, 7}});
-    case EdgeMark::Checks:
-        return rects({{0, 0, 3, 3}, {4, 4, 3, 3}});
-    case EdgeMark::Tee:
-        return rects({{0, 0, 7, 2}, {2, 2, 3, 5}});
-    }
-    return {};
+QPainterPath oddEven(QPainterPath path) {
+    path.setFillRule(Qt::OddEvenFill);
+    return path;
+}
+
+QPainterPath diagonalCross() {
+    QPainterPath lines;
+    lines.moveTo(0.5, 0.5);
+    lines.lineTo(6.5, 6.5);
+    lines.moveTo(6.5, 0.5);
+    lines.lineTo(0.5, 6.5);
+    QPainterPathStroker stroker;
+    stroker.setWidth(1.5);
+    stroker.setCapStyle(Qt::SquareCap);
+    return stroker.createStroke(lines).simplified();
 }
 
 void drawNumber(QPainter& painter, const QRectF& label, int tileId) {
@@ -176,13 +99,6 @@ void drawNumber(QPainter& painter, const QRectF& label, int tileId) {
     painter.setFont(font);
     painter.setPen(Qt::black);
     painter.drawText(label, Qt::AlignCenter, text);
-}
-
-const PaletteColour* paletteEntry(const QColor& colour) {
-    for (const PaletteColour& entry : kPalette)
-        if (entry.colour == colour)
-            return &entry;
-    return nullptr;
 }
 
 // The four edges' marks, each in the middle of its band between the outline
@@ -210,41 +126,58 @@ void paintEdgeMarks(QPainter& painter, const QRectF& rect, const QRectF& label, 
     boxes[EdgeBottom] = box(midX, (label.bottom() + rect.bottom() - line) / 2);
     boxes[EdgeLeft] = box((rect.left() + line + label.left()) / 2, midY);
     for (int edge = EdgeTop; edge <= EdgeLeft; ++edge)
-        if (const PaletteColour* entry = paletteEntry(edges[edge]))
-            paintEdgeMark(painter, boxes[edge], entry->mark, markTone(entry->colour));
+        if (const TileColour* colour = findTileColour(edges[edge]))
+            paintEdgeMark(painter, boxes[edge], colour->mark, markTone(colour->colour));
 }
 
 } // namespace
 
-std::optional<EdgeMark> tileColourMark(const QColor& colour) {
-    if (const PaletteColour* entry = paletteEntry(colour))
-        return entry->mark;
-    return std::nullopt;
+// Colours told apart with normal vision and with each dichromacy, and standing
+// out from the outline, the label and the board; found by scripts/search-palette,
+// whose bounds the tile art test pins. Marks of upright rectangles only stay crisp;
+// every two differ in a good part of their pixels at the smallest tile size.
+const std::array<TileColour, kTileColourCount>& tilePalette() {
+    static const std::array<TileColour, kTileColourCount> palette{{
+        {{0, 22, 98}, "navy", {"hollow square", oddEven(rects({{0, 0, 7, 7}, {1, 1, 5, 5}}))}},
+        {{203, 46, 21}, "red", {"dot", ellipses({{0, 0, 7, 7}})}},
+        {{201, 120, 8},
+         "orange",
+         {"ring", oddEven(ellipses({{0, 0, 7, 7}, {1.6, 1.6, 3.8, 3.8}}))}},
+        {{253, 235, 4}, "yellow", {"square", rects({{1, 1, 5, 5}})}},
+        {{135, 199, 14}, "lime", {"diamond", polygon({{3.5, 0}, {7, 3.5}, {3.5, 7}, {0, 3.5}})}},
+        {{74, 255, 172},
+         "mint",
+         {"triangle pointing up", polygon({{3.5, 0.5}, {7, 6.5}, {0, 6.5}})}},
+        {{45, 122, 123},
+         "teal",
+         {"triangle pointing down", polygon({{0, 0.5}, {7, 0.5}, {3.5, 6.5}})}},
+        {{67, 200, 244}, "sky blue", {"plus", rects({{3, 0, 1, 7}, {0, 3, 7, 1}}).simplified()}},
+        {{27, 87, 142}, "blue", {"cross", diagonalCross()}},
+        {{23, 0, 255}, "violet", {"dash", rects({{0, 2, 7, 3}})}},
+        {{151, 137, 255}, "lavender", {"bar", rects({{2, 0, 3, 7}})}},
+        {{244, 28, 189}, "magenta", {"two dashes", rects({{0, 1, 7, 2}, {0, 4, 7, 2}})}},
+        {{255, 166, 191}, "pink", {"two bars", rects({{1, 0, 2, 7}, {4, 0, 2, 7}})}},
+        {{130, 24, 83},
+         "burgundy",
+         {"two dots side by side", ellipses({{0, 2, 3, 3}, {4, 2, 3, 3}})}},
+        {{87, 53, 2},
+         "brown",
+         {"two dots one above the other", ellipses({{2, 0, 3, 3}, {2, 4, 3, 3}})}},
+        {{197, 176, 120}, "sand", {"slash", polygon({{5, 0}, {7, 0}, {2, 7}, {0, 7}})}},
+        {{100, 95, 88}, "grey brown", {"backslash", polygon({{0, 0}, {2, 0}, {7, 7}, {5, 7}})}},
+        {{170, 132, 122},
+         "clay",
+         {"two squares corner to corner", rects({{0, 0, 3, 3}, {4, 4, 3, 3}})}},
+        {{95, 178, 154}, "sea green", {"T", rects({{0, 0, 7, 2}, {2, 2, 3, 5}})}},
+    }};
+    return palette;
 }
 
-QString edgeMarkName(EdgeMark mark) {
-    static constexpr std::array<const char*, kEdgeMarkCount> kNames{
-        "hollow square",
-        "dot",
-        "ring",
-        "square",
-        "diamond",
-        "triangle pointing up",
-        "triangle pointing down",
-        "plus",
-        "cross",
-        "dash",
-        "bar",
-        "two dashes",
-        "two bars",
-        "two dots side by side",
-        "two dots one above the other",
-        "slash",
-        "backslash",
-        "two squares corner to corner",
-        "T",
-    };
-    return QString::fromLatin1(kNames[static_cast<size_t>(mark)]);
+const TileColour* findTileColour(const QColor& colour) {
+    for (const TileColour& row : tilePalette())
+        if (row.colour == colour)
+            return &row;
+    return nullptr;
 }
 
 QColor markTone(const QColor& fill) {
@@ -258,14 +191,14 @@ QColor markTone(const QColor& fill) {
     return (l + 0.05) * (l + 0.05) >= 1.05 * 0.05 ? QColor(Qt::black) : QColor(Qt::white);
 }
 
-void paintEdgeMark(QPainter& painter, const QRectF& box, EdgeMark mark, const QColor& tone) {
+void paintEdgeMark(QPainter& painter, const QRectF& box, const EdgeMark& mark, const QColor& tone) {
     painter.save();
     painter.translate(box.topLeft());
     painter.scale(box.width() / kMarkGrid, box.height() / kMarkGrid);
     painter.setRenderHint(QPainter::Antialiasing, true);
     painter.setPen(Qt::NoPen);
     painter.setBrush(tone);
-    painter.drawPath(markPath(mark));
+    painter.drawPath(mark.shape);
     painter.restore();
 }
 
@@ -275,28 +208,12 @@ EdgeColours tileEdgeColours(int homeCell) {
     const int r = (homeCell - 1) / kSide;
     const int c = (homeCell - 1) % kSide;
     EdgeColours e;
-    e[EdgeTop] = kPalette[kAcross[r][c]].colour;
-    e[EdgeRight] = kPalette[kDown[r][c + 1]].colour;
-    e[EdgeBottom] = kPalette[kAcross[r + 1][c]].colour;
-    e[EdgeLeft] = kPalette[kDown[r][c]].colour;
+    const auto& palette = tilePalette();
+    e[EdgeTop] = palette[kAcross[r][c]].colour;
+    e[EdgeRight] = palette[kDown[r][c + 1]].colour;
+    e[EdgeBottom] = palette[kAcross[r + 1][c]].colour;
+    e[EdgeLeft] = palette[kDown[r][c]].colour;
     return e;
-}
-
-QString tileColourName(const QColor& colour) {
-    if (colour == QColor(Qt::gray))
-        return QStringLiteral("grey");
-    if (const PaletteColour* entry = paletteEntry(colour))
-        return QString::fromLatin1(entry->name);
-    return {};
-}
-
-QString tileEdgeColourText(int homeCell) {
-    static constexpr std::array<const char*, 4> kEdgeNames{"top", "right", "bottom", "left"};
-    const EdgeColours edges = tileEdgeColours(homeCell);
-    QStringList parts;
-    for (int edge = EdgeTop; edge <= EdgeLeft; ++edge)
-        parts.append(QString::fromLatin1(kEdgeNames[edge]) + u' ' + tileColourName(edges[edge]));
-    return parts.join(QStringLiteral(", "));
 }
 
 void paintTile(QPainter& painter, const QRectF& rect, int tileId, const EdgeColours& edges,
@@ -351,15 +268,6 @@ void paintTile(QPainter& painter, const QRectF& rect, int tileId, const EdgeColo
     if (marks)
         paintEdgeMarks(painter, rect, label, line, edges);
     painter.restore();
-}
-
-QImage renderTile(int tileId, int homeCell, QSize size, bool marks) {
-    QImage image(size, QImage::Format_RGB32);
-    image.fill(kBoardColour);
-    QPainter painter(&image);
-    paintTile(painter, QRectF(QPointF(0, 0), QSizeF(size)), tileId, tileEdgeColours(homeCell),
-              marks);
-    return image;
 }
 
 } // namespace tintwork

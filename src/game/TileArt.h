@@ -1,13 +1,11 @@
 #pragma once
 
 #include <QColor>
-#include <QImage>
+#include <QPainterPath>
 #include <QRectF>
 #include <QSize>
-#include <QString>
 
 #include <array>
-#include <optional>
 
 class QPainter;
 
@@ -34,58 +32,36 @@ inline constexpr int kTileColourCount = 19;
 // its home cell. Grey for a cell outside the picture.
 EdgeColours tileEdgeColours(int homeCell);
 
-// The plain name of one of the picture's colours ("sky blue"), "grey" for the
-// colour of a cell outside the picture, empty for any other colour.
-QString tileColourName(const QColor& colour);
-
 // Edge marks: for players who cannot tell the colours apart, each colour of the
 // picture has a mark of its own, drawn upright in the middle of every edge of that
 // colour, the same on every tile and side.
-enum class EdgeMark {
-    HollowSquare,
-    Dot,
-    Ring,
-    Square,
-    Diamond,
-    TriangleUp,
-    TriangleDown,
-    Plus,
-    Cross,
-    Dash,
-    Bar,
-    TwoDashes,
-    TwoBars,
-    TwoDotsAcross,
-    TwoDotsDown,
-    Slash,
-    Backslash,
-    Checks,
-    Tee,
+inline constexpr int kMarkGrid = 7; // a mark's shape is drawn on a grid of 7 x 7 units
+struct EdgeMark {
+    const char* name;   // plain: "two dots side by side"
+    QPainterPath shape; // filled outline, in grid units
 };
-inline constexpr int kEdgeMarkCount = 19;
-static_assert(static_cast<int>(EdgeMark::Tee) + 1 == kEdgeMarkCount &&
-                  kEdgeMarkCount == kTileColourCount,
-              "one mark for each colour");
 
-// The mark of one of the picture's colours; nothing for any other colour.
-std::optional<EdgeMark> tileColourMark(const QColor& colour);
-// The mark's plain name ("two dots side by side").
-QString edgeMarkName(EdgeMark mark);
+// One of the picture's colours: its plain name, told apart when spoken ("sky
+// blue"), and its mark.
+struct TileColour {
+    QColor colour;
+    const char* name;
+    EdgeMark mark;
+};
+
+// The picture's colours; the first is the frame around the whole picture.
+const std::array<TileColour, kTileColourCount>& tilePalette();
+// The palette's row of a colour; nothing for any other colour.
+const TileColour* findTileColour(const QColor& colour);
+
 // Black or white, whichever stands out more on the fill.
 QColor markTone(const QColor& fill);
 // Paints a mark in tone, filling the square box (whole pixels keep it crisp).
-void paintEdgeMark(QPainter& painter, const QRectF& box, EdgeMark mark, const QColor& tone);
-
-// The four edge colours of a tile that belongs on homeCell, by name, in the
-// order top, right, bottom, left: "top navy, right red, bottom lime, left navy".
-QString tileEdgeColourText(int homeCell);
+void paintEdgeMark(QPainter& painter, const QRectF& box, const EdgeMark& mark, const QColor& tone);
 
 // Paints one tile's face filling rect (its corners in the board's colour), with
 // its edge marks when asked.
 void paintTile(QPainter& painter, const QRectF& rect, int tileId, const EdgeColours& edges,
                bool marks = false);
-
-// The picture of a tile as an image of the given size.
-QImage renderTile(int tileId, int homeCell, QSize size = kTilePictureSize, bool marks = false);
 
 } // namespace tintwork

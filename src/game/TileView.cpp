@@ -3,6 +3,7 @@
 #include "game/Board.h"
 #include "game/TileArt.h"
 #include "game/TileText.h"
+#include "settings/Preferences.h"
 
 #include <QAccessible>
 #include <QMouseEvent>
@@ -10,7 +11,9 @@
 
 namespace tintwork {
 
-TileView::TileView(int tileId, QWidget* parent) : QWidget(parent), tileId_(tileId) {
+TileView::TileView(int tileId, const Preferences& preferences, QWidget* parent)
+    : QWidget(parent), tileId_(tileId), preferences_(preferences) {
+    connect(&preferences, &Preferences::edgeMarksChanged, this, qOverload<>(&QWidget::update));
     setFocusPolicy(Qt::NoFocus);
     setAttribute(Qt::WA_OpaquePaintEvent);
     setToolTip(tileToolTip(tileId));
@@ -39,16 +42,10 @@ void TileView::setSelected(bool selected) {
     QAccessible::updateAccessibility(&event);
 }
 
-void TileView::setEdgeMarks(bool on) {
-    if (edgeMarks_ == on)
-        return;
-    edgeMarks_ = on;
-    update();
-}
-
 void TileView::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    paintTile(painter, QRectF(rect()), tileId_, tileEdgeColours(homeCell(tileId_)), edgeMarks_);
+    paintTile(painter, QRectF(rect()), tileId_, tileEdgeColours(homeCell(tileId_)),
+              preferences_.edgeMarks());
     if (selected_) {
         // A thin frame around the whole control, over the cut corners.
         painter.setRenderHint(QPainter::Antialiasing, false);

@@ -4,6 +4,8 @@
 
 namespace tintwork {
 
+class Preferences;
+
 // One tile of the board: painted from its edge colours at its own size, so it is
 // sharp at every scale. It takes no focus; the board window receives the keys.
 // It names its number, cell and edge colours to assistive technology and in
@@ -11,7 +13,8 @@ namespace tintwork {
 class TileView : public QWidget {
     Q_OBJECT
 public:
-    TileView(int tileId, QWidget* parent);
+    // Painted with edge marks while the preferences say so.
+    TileView(int tileId, const Preferences& preferences, QWidget* parent);
 
     int tileId() const { return tileId_; }
     bool isSelected() const { return selected_; }
@@ -19,9 +22,6 @@ public:
     // The cell the tile stands on (0 until placed); renames the tile.
     int cell() const { return cell_; }
     void setCell(int cell);
-    // Whether every edge carries the mark of its colour.
-    bool edgeMarks() const { return edgeMarks_; }
-    void setEdgeMarks(bool on);
 
 signals:
     void clicked(int tileId);
@@ -36,7 +36,7 @@ private:
     int cell_ = 0;
     bool selected_ = false;
     bool pressed_ = false;
-    bool edgeMarks_ = false;
+    const Preferences& preferences_;
 };
 
 } // namespace tintwork

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "settings/Hive.h"
+#include "settings/Preferences.h"
 #include "settings/Settings.h"
 
 #include <QDateTime>
@@ -22,9 +23,8 @@ struct GameState {
     qint32 Duration = 0;              // seconds played in this game
     qint32 CorrectCount = 0;          // tiles on their home cells, recounted with the status bar
     std::array<qint16, 101> Puzzle{}; // Puzzle[i]: the cell on which tile i stands (1..N*N)
-    // The program's sound switch: set from "SoundEffect" when the board loads,
-    // shown by the Game menu's check mark, cleared for the close sequence.
-    bool soundOn = false;
+    // The sound switch and the edge marks, loaded with the board.
+    Preferences preferences;
 
     QString programDir; // where the wave files, the help file and campaign.ini live
     QString dataDir;    // the player's own folder, beside the store: the record file

@@ -167,42 +167,42 @@ def which_game_or_none(found, old, new):
         return None
 
 
+def start_on_small_disk(s, name):
+    """Starts the game with its store on a small tmpfs of its own, in a private mount
+    namespace, and waits until it is ready for keys and done with the start's writes.
+    Gives the shell running it, the game's window, the mount as this test sees it
+    (through the shell's /proc/<pid>/root) and the folder that gets a copy of the
+    store's folder once the program has ended."""
+    mount = os.path.join(s.tmp, name)
+    out = os.path.join(s.tmp, name + "-after")
+    os.makedirs(mount)
+    os.makedirs(out)
+    script = ('mount -t tmpfs -o size=256k tmpfs "$1" || exit 77; '
+              'XDG_DATA_HOME="$1" "$2"; echo "exit=$?"; cp -r "$1/tintwork" "$3/"')
+    shell = subprocess.Popen([*PRIVATE_MOUNTS, "sh", "-c", script, "sh", mount,
+                              os.path.join(s.build_dir, "tintwork"), out],
+                             env=s.env, stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+    s.app = shell
+    wid = s.wait_window(TITLE)
+    s.input_handled(wid)
+    return shell, wid, f"/proc/{shell.pid}/root{mount}", out
+
+
 def full_disk_test(s):
     """The store on a small file system that fills up while the game runs: the close
     tells the player, the program ends, and the store is the last good one."""
-    mount = os.path.join(s.tmp, "small")
-    os.makedirs(mount)
-    out = os.path.join(s.tmp, "after")
-    script = ('mount -t tmpfs -o size=256k tmpfs "$1" || exit 77; '
-              'XDG_DATA_HOME="$1" "$2"; echo "exit=$?"; cp -r "$1/tintwork" "$3"')
     probe = subprocess.run([*PRIVATE_MOUNTS, "sh", "-c", 'mount -t tmpfs tmpfs "$1"', "sh",
-                            mount], capture_output=True)
+                            s.tmp], capture_output=True)
     if probe.returncode != 0:
         # test_hive_health covers a failed write with an injected fault; the real
         # full disk is tried here and nowhere else, so its absence fails the run.
         raise Failure("full disk: no tmpfs can be mounted here "
                       f"({' '.join(PRIVATE_MOUNTS)}: "
                       f"{probe.stderr.decode(errors='replace').strip()})")
-    shell = subprocess.Popen([*PRIVATE_MOUNTS, "sh", "-c", script, "sh", mount,
-                              os.path.join(s.build_dir, "tintwork"), out],
-                             env=s.env, stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
-    s.app = shell
-    wid = s.wait_window(TITLE)
-    # Ready for keys, and the store as the start left it.
-    s.input_handled(wid)
-    # The shell and the program see the mount; so does its /proc/<pid>/root.
-    inside = f"/proc/{shell.pid}/root{mount}"
-    store = os.path.join(inside, "tintwork", "hive.sqlite3")
-    with open(store, "rb") as f:
+    shell, wid, inside, out = start_on_small_disk(s, "small")
+    with open(os.path.join(inside, "tintwork", "hive.sqlite3"), "rb") as f:
         last_good = f.read()
-    filler = os.open(os.path.join(inside, "filler"), os.O_WRONLY | os.O_CREAT, 0o600)
-    try:
-        while os.write(filler, b"\0" * 4096) > 0:
-            pass
-    except OSError:
-        pass
-    finally:
-        os.close(filler)
+    fill_disk(inside)
     exchange_by_keys(s, wid, [(1, 2), (3, 4)])
     s.focus(wid)
     s.keys("ctrl+x")
@@ -213,7 +213,7 @@ def full_disk_test(s):
     output = shell.communicate(timeout=20)[0].decode(errors="replace")
     if "exit=0" not in output:
         raise Failure(f"the program did not end cleanly after the message:\n{output}")
-    with open(os.path.join(out, "hive.sqlite3"), "rb") as f:
+    with open(os.path.join(out, "tintwork", "hive.sqlite3"), "rb") as f:
         if f.read() != last_good:
             raise Failure("the store changed although the save failed")
     print("full disk: the message came, the store is the last good one")
@@ -262,19 +262,7 @@ def full_disk_during_play_test(s):
     """The disk is full when "Complete the game" writes "CompleteHelp": the player is
     told once (not again for the sound switch), and with space back the close saves
     the completed game with "CompleteHelp" = "TRUE" and the new sound switch."""
-    mount = os.path.join(s.tmp, "small2")
-    os.makedirs(mount)
-    out = os.path.join(s.tmp, "after2")
-    os.makedirs(out)
-    script = ('mount -t tmpfs -o size=256k tmpfs "$1" || exit 77; '
-              'XDG_DATA_HOME="$1" "$2"; echo "exit=$?"; cp -r "$1/tintwork" "$3/"')
-    shell = subprocess.Popen([*PRIVATE_MOUNTS, "sh", "-c", script, "sh", mount,
-                              os.path.join(s.build_dir, "tintwork"), out],
-                             env=s.env, stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
-    s.app = shell
-    wid = s.wait_window(TITLE)
-    s.input_handled(wid)  # ready for keys, and done with the start's writes
-    inside = f"/proc/{shell.pid}/root{mount}"
+    shell, wid, inside, out = start_on_small_disk(s, "small2")
     filler = fill_disk(inside)
     s.focus(wid)
     s.keys("alt+g", "c")

@@ -35,6 +35,22 @@ void recordAccessibilityEvent(QAccessibleEvent* event) {
 class TestDesktop : public QObject, test::WindowsFixture {
     Q_OBJECT
 
+    // How many tiles carry a mark on their top edge (the middle of the edge: its
+    // flat colour, or a mark on it).
+    int tilesMarked() {
+        int count = 0;
+        for (int id = 1; id <= 25; ++id) {
+            const QImage face = board().tile(id)->grab().toImage();
+            const QRgb fill = tileEdgeColours(homeCell(id))[EdgeTop].rgb();
+            bool marked = false;
+            for (int y = face.height() * 8 / 100; y <= face.height() * 22 / 100; ++y)
+                for (int x = face.width() * 40 / 100; x <= face.width() * 60 / 100; ++x)
+                    marked = marked || face.pixel(x, y) != fill;
+            count += marked;
+        }
+        return count;
+    }
+
 private slots:
     void init() { start(); }
     void cleanup() { stop(); }
@@ -245,19 +261,24 @@ private slots:
         }
         forms = std::make_unique<Forms>(s, fake->platform);
         frame();
-        for (int id = 1; id <= 25; ++id) {
-            // The middle of the top edge: its flat colour, or a mark on it.
-            const QImage face = board().tile(id)->grab().toImage();
-            const QRgb fill = tileEdgeColours(homeCell(id))[EdgeTop].rgb();
-            bool marked = false;
-            for (int y = face.height() * 8 / 100; y <= face.height() * 22 / 100; ++y)
-                for (int x = face.width() * 40 / 100; x <= face.width() * 60 / 100; ++x)
-                    marked = marked || face.pixel(x, y) != fill;
-            QVERIFY2(marked == marks, qPrintable(QStringLiteral("tile %1").arg(id)));
-        }
+        QCOMPARE(tilesMarked(), marks ? 25 : 0);
         // The edition's values are the game's alone.
         HiveSession session(*s.hive, HiveSession::Read);
         QVERIFY(!session.value(s.settings->editionKey(), QStringLiteral("EdgeMarks")));
+    }
+
+    // The check mark and the tiles show the preferences as they are now, whoever
+    // changed them.
+    void menuAndTilesFollowThePreferences() {
+        QVERIFY(board().mnuSoundEffect->isChecked());
+        QCOMPARE(s.preferences.chooseSound(*s.settings, false), QString());
+        QVERIFY(!board().mnuSoundEffect->isChecked());
+        QCOMPARE(tilesMarked(), 0);
+        s.settings->WriteSetting(QStringLiteral("SoundEffect"), QStringLiteral("TRUE"));
+        QCOMPARE(preference::EdgeMarks.write(*s.hive, true), QString());
+        s.preferences.load(*s.settings);
+        QVERIFY(board().mnuSoundEffect->isChecked());
+        QCOMPARE(tilesMarked(), 25);
     }
 
     void boardIsATableOfNamedTiles() {

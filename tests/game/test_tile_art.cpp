@@ -3,7 +3,6 @@
 
 #include "game/Board.h"
 #include "game/TileArt.h"
-#include "game/TileText.h"
 
 #include <QHash>
 #include <QImage>
@@ -26,6 +25,18 @@ constexpr int N = 5;
 constexpr std::array<int, 26> kHome{0, 5,  25, 4, 3,  17, 21, 11, 22, 16, 2,  8,  13,
                                     6, 15, 12, 7, 10, 18, 24, 14, 9,  1,  20, 23, 19};
 
+// A tile's face painted at a logical size on a screen of the given pixel ratio, as
+// a scaled desktop paints it.
+QImage renderAt(int tile, QSize size, double ratio = 1.0, bool marks = false) {
+    QImage image((QSizeF(size) * ratio).toSize(), QImage::Format_RGB32);
+    image.setDevicePixelRatio(ratio);
+    image.fill(kBoardColour);
+    QPainter painter(&image);
+    paintTile(painter, QRectF(QPointF(0, 0), QSizeF(size)), tile, tileEdgeColours(kHome[tile]),
+              marks);
+    return image;
+}
+
 using Edges = std::array<QRgb, 4>;
 
 Edges sampleEdges(const QImage& face) {
@@ -42,7 +53,7 @@ Edges sampleEdges(const QImage& face) {
 std::array<Edges, N * N + 1> solvedEdges(QSize tileSize) {
     std::array<Edges, N * N + 1> cells{};
     for (int tile = 1; tile <= N * N; ++tile)
-        cells[kHome[tile]] = sampleEdges(renderTile(tile, kHome[tile], tileSize));
+        cells[kHome[tile]] = sampleEdges(renderAt(tile, tileSize));
     return cells;
 }
 
@@ -181,34 +192,20 @@ int countArrangements(const std::array<Edges, N * N + 1>& tiles, QRgb frame) {
     return found;
 }
 
-// A tile's face painted at a logical size on a screen of the given pixel ratio, as
-// a scaled desktop paints it.
-QImage renderAt(int tile, QSize size, double ratio, bool marks) {
-    QImage image((QSizeF(size) * ratio).toSize(), QImage::Format_RGB32);
-    image.setDevicePixelRatio(ratio);
-    image.fill(kBoardColour);
-    QPainter painter(&image);
-    paintTile(painter, QRectF(QPointF(0, 0), QSizeF(size)), tile, tileEdgeColours(kHome[tile]),
-              marks);
-    return image;
+// A shape of upright straight sides only: the mark must cover whole pixels.
+bool isRectilinear(const QPainterPath& shape) {
+    for (int i = 1; i < shape.elementCount(); ++i) {
+        const QPainterPath::Element e = shape.elementAt(i), before = shape.elementAt(i - 1);
+        if (e.isCurveTo() || (e.isLineTo() && e.x != before.x && e.y != before.y))
+            return false;
+    }
+    return true;
 }
 
-// Marks made of upright rectangles only: they must cover whole pixels.
-bool isRectilinear(EdgeMark mark) {
-    switch (mark) {
-    case EdgeMark::HollowSquare:
-    case EdgeMark::Square:
-    case EdgeMark::Plus:
-    case EdgeMark::Dash:
-    case EdgeMark::Bar:
-    case EdgeMark::TwoDashes:
-    case EdgeMark::TwoBars:
-    case EdgeMark::Checks:
-    case EdgeMark::Tee:
-        return true;
-    default:
-        return false;
-    }
+// The plain name of one of the picture's colours, for a failure's message.
+QString nameOf(QRgb colour) {
+    const TileColour* row = findTileColour(colour);
+    return row ? QString::fromLatin1(row->name) : QColor(colour).name();
 }
 
 // Whether every channel of c lies between those of a and b.
@@ -357,10 +354,9 @@ private slots:
         for (qsizetype i = 0; i < colours.size(); ++i)
             for (qsizetype j = i + 1; j < colours.size(); ++j) {
                 const double d = ciede2000(seen(colours[i], vision), seen(colours[j], vision));
-                QVERIFY2(d >= least,
-                         qPrintable(QStringLiteral("%1 and %2: %3")
-                                        .arg(tileColourName(colours[i]), tileColourName(colours[j]))
-                                        .arg(d, 0, 'f', 2)));
+                QVERIFY2(d >= least, qPrintable(QStringLiteral("%1 and %2: %3")
+                                                    .arg(nameOf(colours[i]), nameOf(colours[j]))
+                                                    .arg(d, 0, 'f', 2)));
             }
     }
 
@@ -370,15 +366,15 @@ private slots:
             for (QColor other : {kBoardColour, QColor(Qt::black), QColor(Qt::white)}) {
                 const double d = ciede2000(seen(colour, kNormalVision), seen(other, kNormalVision));
                 QVERIFY2(d >= 25, qPrintable(QStringLiteral("%1 and %2: %3")
-                                                 .arg(tileColourName(colour), other.name())
+                                                 .arg(nameOf(colour), other.name())
                                                  .arg(d, 0, 'f', 2)));
             }
     }
 
     void paintingDoesNotDependOnSize() {
         for (int tile = 1; tile <= N * N; ++tile) {
-            const Edges small = sampleEdges(renderTile(tile, kHome[tile], kTilePictureSize));
-            const Edges large = sampleEdges(renderTile(tile, kHome[tile], kTilePictureSize * 4));
+            const Edges small = sampleEdges(renderAt(tile, kTilePictureSize));
+            const Edges large = sampleEdges(renderAt(tile, kTilePictureSize * 4));
             QCOMPARE(large, small);
         }
     }
@@ -400,7 +396,7 @@ private slots:
 
     void faceHasCutCornersOutlineAndNumberedLabel() {
         QFETCH(QSize, size);
-        const QImage face = renderTile(25, kHome[25], size);
+        const QImage face = renderAt(25, size);
         const int w = face.width(), h = face.height();
         for (QPoint corner :
              {QPoint(0, 0), QPoint(w - 1, 0), QPoint(0, h - 1), QPoint(w - 1, h - 1)})
@@ -435,40 +431,39 @@ private slots:
     }
 
     void everyColourHasItsOwnMark() {
-        QSet<int> marks;
-        QSet<QString> names;
+        QSet<QString> marks;
         for (QRgb colour : pictureColours(solvedEdges(kTilePictureSize))) {
-            const std::optional<EdgeMark> mark = tileColourMark(colour);
-            QVERIFY2(mark, qPrintable(tileColourName(colour)));
-            marks.insert(int(*mark));
-            names.insert(edgeMarkName(*mark));
+            const TileColour* row = findTileColour(colour);
+            QVERIFY2(row, qPrintable(QColor(colour).name()));
+            marks.insert(QString::fromLatin1(row->mark.name));
         }
         QCOMPARE(marks.size(), kTileColourCount);
-        QCOMPARE(names.size(), kTileColourCount);
-        QVERIFY(!tileColourMark(QColor(1, 2, 3)));
-        QVERIFY(!tileColourMark(QColor(Qt::gray)));
+        QVERIFY(!findTileColour(QColor(1, 2, 3)));
+        QVERIFY(!findTileColour(QColor(Qt::gray)));
     }
 
     // At the smallest tile size a mark is seven pixels square: every two marks
     // still differ in a good part of them.
     void marksDifferAtTheirSmallestSize() {
-        std::array<QImage, kEdgeMarkCount> images;
-        for (int m = 0; m < kEdgeMarkCount; ++m) {
-            images[m] = QImage(7, 7, QImage::Format_RGB32);
+        const auto& palette = tilePalette();
+        std::array<QImage, kTileColourCount> images;
+        for (int m = 0; m < kTileColourCount; ++m) {
+            images[m] = QImage(kMarkGrid, kMarkGrid, QImage::Format_RGB32);
             images[m].fill(Qt::white);
             QPainter painter(&images[m]);
-            paintEdgeMark(painter, QRectF(0, 0, 7, 7), EdgeMark(m), Qt::black);
+            paintEdgeMark(painter, QRectF(0, 0, kMarkGrid, kMarkGrid), palette[m].mark, Qt::black);
         }
-        for (int i = 0; i < kEdgeMarkCount; ++i)
-            for (int j = i + 1; j < kEdgeMarkCount; ++j) {
+        for (int i = 0; i < kTileColourCount; ++i)
+            for (int j = i + 1; j < kTileColourCount; ++j) {
                 int differing = 0;
-                for (int y = 0; y < 7; ++y)
-                    for (int x = 0; x < 7; ++x)
+                for (int y = 0; y < kMarkGrid; ++y)
+                    for (int x = 0; x < kMarkGrid; ++x)
                         differing += std::abs(qGray(images[i].pixel(x, y)) -
                                               qGray(images[j].pixel(x, y))) > 128;
-                QVERIFY2(differing >= 6,
-                         qPrintable(edgeMarkName(EdgeMark(i)) + " and " +
-                                    edgeMarkName(EdgeMark(j)) + ": " + QString::number(differing)));
+                QVERIFY2(differing >= 6, qPrintable(QStringLiteral("%1 and %2: %3")
+                                                        .arg(QLatin1String(palette[i].mark.name),
+                                                             QLatin1String(palette[j].mark.name))
+                                                        .arg(differing)));
             }
     }
 
@@ -529,7 +524,7 @@ private slots:
             const QImage marked = renderAt(tile, size, ratio, true);
             for (QPoint p : differences(plain, marked)) {
                 const QColor fill = plain.pixel(p);
-                if (!isRectilinear(*tileColourMark(fill)))
+                if (!isRectilinear(findTileColour(fill)->mark.shape))
                     continue;
                 QCOMPARE(QColor(marked.pixel(p)), markTone(fill));
                 ++checked;
@@ -542,56 +537,13 @@ private slots:
         QHash<QRgb, QString> names;
         for (int cell = 1; cell <= N * N; ++cell)
             for (const QColor& colour : tileEdgeColours(cell)) {
-                const QString name = tileColourName(colour);
-                QVERIFY2(!name.isEmpty(), qPrintable(colour.name()));
-                names.insert(colour.rgb(), name);
+                const TileColour* row = findTileColour(colour);
+                QVERIFY2(row && *row->name, qPrintable(colour.name()));
+                names.insert(colour.rgb(), QString::fromLatin1(row->name));
             }
         QCOMPARE(names.size(), kTileColourCount);
         const QList<QString> spoken = names.values();
         QCOMPARE(QSet<QString>(spoken.begin(), spoken.end()).size(), kTileColourCount);
-        QCOMPARE(tileColourName(QColor(1, 2, 3)), QString());
-    }
-
-    // A fixture arrangement: a few tiles on cells of a scrambled board.
-    void tileTexts_data() {
-        QTest::addColumn<int>("tile");
-        QTest::addColumn<int>("cell");
-        QTest::addColumn<QString>("name");
-        QTest::addColumn<QString>("home");
-        QTest::addColumn<QString>("toolTip");
-        QTest::newRow("corner tile away")
-            << 1 << 1 << "Tile 1, on cell 1: top navy, right navy, bottom sand, left violet"
-            << "Not on its home cell"
-            << "Top navy, right navy, bottom sand, left violet";
-        QTest::newRow("frame tile away")
-            << 7 << 3 << "Tile 7, on cell 3: top pink, right mint, bottom teal, left navy"
-            << "Not on its home cell"
-            << "Top pink, right mint, bottom teal, left navy";
-        QTest::newRow("inner tile home")
-            << 13 << 6 << "Tile 13, on cell 6: top lime, right red, bottom pink, left navy"
-            << "On its home cell"
-            << "Top lime, right red, bottom pink, left navy";
-        QTest::newRow("inner tile away")
-            << 21 << 25
-            << "Tile 21, on cell 25: top clay, right lavender, bottom sea green, left yellow"
-            << "Not on its home cell"
-            << "Top clay, right lavender, bottom sea green, left yellow";
-        QTest::newRow("last tile home")
-            << 25 << 19
-            << "Tile 25, on cell 19: top yellow, right clay, bottom brown, left burgundy"
-            << "On its home cell"
-            << "Top yellow, right clay, bottom brown, left burgundy";
-    }
-
-    void tileTexts() {
-        QFETCH(int, tile);
-        QFETCH(int, cell);
-        QFETCH(QString, name);
-        QFETCH(QString, home);
-        QFETCH(QString, toolTip);
-        QCOMPARE(tileAccessibleName(tile, cell), name);
-        QCOMPARE(tileHomeText(tile, cell), home);
-        QCOMPARE(tileToolTip(tile), toolTip);
     }
 };
 

@@ -65,6 +65,13 @@ void makeSavedGame(const QString& path, const QString& moves) {
     state.settings->WriteSetting(QStringLiteral("Moves"), moves);
 }
 
+// The game started on a store as the program starts it (each draw of the
+// installation code gives 1).
+void startOn(GameState& state, std::unique_ptr<Hive> hive) {
+    state.useHive(std::move(hive));
+    startGame(state, QStringLiteral("Demo"), [] { return 1; });
+}
+
 // A SQLite file of another program, with a journal beside it.
 void makeForeignFile(const QString& path, const char* schema) {
     QDir().mkpath(QFileInfo(path).absolutePath());
@@ -257,8 +264,7 @@ void TestHiveHealth::corruptFileIsMovedAside() {
     // The new file is a sound hive that a first run fills.
     QCOMPARE(Hive(path).check(), Hive::Health::Ok);
     GameState state;
-    state.useHive(std::move(opening.hive));
-    startGame(state, QStringLiteral("Demo"), [] { return 1; });
+    startOn(state, std::move(opening.hive));
     QCOMPARE(state.settings->ReadInstallationCode(), QStringLiteral("001-001-001-001"));
     QCOMPARE(state.settings->ReadSetting(QStringLiteral("Moves")), QStringLiteral("0"));
 }
@@ -454,8 +460,7 @@ void TestHiveHealth::oddStores() {
     }
 
     GameState state;
-    state.useHive(std::move(opening.hive));
-    startGame(state, QStringLiteral("Demo"), [] { return 1; });
+    startOn(state, std::move(opening.hive));
     Board board(state);
     QCOMPARE(board.load(*state.settings), repaired);
     board.recountCorrect();
@@ -483,8 +488,7 @@ void TestHiveHealth::failedSaveKeepsTheLastGoodStore() {
     const QString path = dir.filePath(QStringLiteral("hive.sqlite3"));
     makeSavedGame(path, QStringLiteral("7"));
     GameState state;
-    state.useHive(openHive(path).hive);
-    startGame(state, QStringLiteral("Demo"), [] { return 1; });
+    startOn(state, openHive(path).hive);
     Board board(state);
     board.load(*state.settings);
     board.exchange(1, 25);
@@ -536,8 +540,7 @@ void TestHiveHealth::failedFlagWriteIsKeptForTheClose() {
     const QString path = dir.filePath(QStringLiteral("hive.sqlite3"));
     makeSavedGame(path, QStringLiteral("7"));
     GameState state;
-    state.useHive(openHive(path).hive);
-    startGame(state, QStringLiteral("Demo"), [] { return 1; });
+    startOn(state, openHive(path).hive);
     Board board(state);
     board.load(*state.settings);
     BoardPlay play(board, *state.settings);
@@ -590,8 +593,7 @@ void TestHiveHealth::storeLockedByAnotherProgram() {
                  opening.notice.contains(u"will not be kept"),
              qPrintable(opening.notice));
     GameState state;
-    state.useHive(std::move(opening.hive));
-    startGame(state, QStringLiteral("Demo"), [] { return 1; });
+    startOn(state, std::move(opening.hive));
     QCOMPARE(state.Moves, 7); // the saved game, not a new one
     QCOMPARE(state.settings->ReadInstallationCode(), QStringLiteral("005-005-005-005"));
     QCOMPARE(snapshot(dir.path()), before);
@@ -614,8 +616,7 @@ void TestHiveHealth::storeLostWhilePlayingIsMadeWholeByTheClose() {
     const QString path = dir.filePath(QStringLiteral("tintwork/hive.sqlite3"));
     makeSavedGame(path, QStringLiteral("7"));
     GameState state;
-    state.useHive(openHive(path).hive);
-    startGame(state, QStringLiteral("Demo"), [] { return 1; });
+    startOn(state, openHive(path).hive);
     Board board(state);
     board.load(*state.settings);
     board.exchange(1, 2);

@@ -5,6 +5,7 @@
 #include "settings/GameState.h"
 #include "settings/Startup.h"
 #include "shell/SystemInfoLookup.h"
+#include "support/FakePlatform.h"
 
 #include <QStandardPaths>
 #include <QTest>
@@ -51,13 +52,6 @@ QByteArray slot(const char* text, int size) {
     bytes.append(QByteArray(size - bytes.size(), '\0'));
     return bytes;
 }
-
-class SystemNamesWithoutTool : public SystemNames {
-public:
-    QString machineName() override { return {}; }
-    QString logonName() override { return {}; }
-    QString systemInfoProgram() override { return {}; }
-};
 
 } // namespace
 
@@ -225,7 +219,7 @@ private slots:
     void theSystemToolIsLookedUpInTheMachinesRegistry() {
         const QString key = QStringLiteral("SOFTWARE\\Microsoft\\Shared Tools\\MSINFO");
         deleteTree(HKEY_LOCAL_MACHINE, key);
-        SystemNamesWithoutTool names;
+        test::FakeSystemNames names; // knows of no tool
         const auto game = Hive::inMemory();
         const KeyLookup lookup(game.get(), names);
         QCOMPARE(lookup.systemInfoProgram(), std::nullopt);

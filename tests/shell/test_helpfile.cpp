@@ -120,9 +120,11 @@ private slots:
         QSet<QString> colours;
         for (int cell = 1; cell <= 25; ++cell)
             for (const QColor& colour : tileEdgeColours(cell)) {
+                const TileColour* row = findTileColour(colour);
+                QVERIFY(row);
                 const QString item =
                     QStringLiteral("L:%1: %2")
-                        .arg(tileColourName(colour), edgeMarkName(*tileColourMark(colour)));
+                        .arg(QLatin1String(row->name), QLatin1String(row->mark.name));
                 QVERIFY2(blocks.contains(item), qPrintable(item));
                 colours.insert(item);
             }

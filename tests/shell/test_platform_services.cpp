@@ -10,7 +10,10 @@
 #include <QTest>
 #include <QTimer>
 
+#include <cerrno>
 #include <pwd.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace tintwork;
@@ -25,11 +28,21 @@ void writeScript(const QString& path, const QByteArray& body) {
     QVERIFY(f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
 }
 
+// Waits until every process started from this one has ended. A detached
+// program's parent ends at once; the program then comes to this process, a
+// subreaper (see initTestCase), and is reaped here.
+void waitForDescendants() {
+    while (waitpid(-1, nullptr, 0) > 0 || errno == EINTR) {
+    }
+}
+
 } // namespace
 
 class TestPlatformServices : public QObject {
     Q_OBJECT
 private slots:
+    void initTestCase() { QCOMPARE(prctl(PR_SET_CHILD_SUBREAPER, 1), 0); }
+
     void messageBox_data() {
         QTest::addColumn<int>("style");
         QTest::addColumn<QString>("title");
@@ -125,7 +138,8 @@ private slots:
         QVERIFY(!launcher.start(folder + QStringLiteral("/sys missing")));
         QVERIFY(!launcher.start(QStringLiteral("echo hi; touch ") + marker + ".shell"));
         QVERIFY(!launcher.start(QString()));
-        QTest::qWait(100);
+        // Whatever a start left running has ended: nothing more can write a marker.
+        waitForDescendants();
         QVERIFY(!QFile::exists(marker + ".split"));
         QVERIFY(!QFile::exists(marker + ".shell"));
     }

@@ -10,10 +10,13 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QtEndian>
-#include <chrono>
 #include <csignal>
 #include <memory>
 #include <thread>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace tintwork;
 
@@ -43,6 +46,77 @@ QByteArray constantWave(qint16 value, int frames) {
     return wav;
 }
 
+QList<qint16> samplesOf(const QByteArray& bytes) {
+    QList<qint16> samples;
+    for (qsizetype i = 0; i + 1 < bytes.size(); i += 2)
+        samples.append(qFromLittleEndian<qint16>(bytes.constData() + i));
+    return samples;
+}
+
+// The disk driver's file as a pipe that the test alone reads: the device plays
+// only as far as the pipe holds (64 KiB) until the test reads on.
+class HeldDevice {
+public:
+    explicit HeldDevice(const QString& fifo) {
+        if (mkfifo(QFile::encodeName(fifo).constData(), 0600) != 0)
+            qFatal("cannot make %s", qPrintable(fifo));
+        qputenv("SDL_DISKAUDIOFILE", QFile::encodeName(fifo));
+        // Open before the device does, so that its open does not wait for a reader.
+        fd_ = open(QFile::encodeName(fifo).constData(), O_RDONLY | O_NONBLOCK);
+    }
+    ~HeldDevice() {
+        if (drain_.joinable())
+            drain_.join();
+        close(fd_);
+    }
+    HeldDevice(const HeldDevice&) = delete;
+    HeldDevice& operator=(const HeldDevice&) = delete;
+
+    // What the device has written so far, without waiting for more.
+    QList<qint16> readWaiting() {
+        while (readSome()) {
+        }
+        return samplesOf(bytes_);
+    }
+    // Reads, waiting for the device, until a sample of this value has come;
+    // false when the device closed first.
+    bool readUntil(qint16 value) {
+        setBlocking();
+        while (!samplesOf(bytes_).contains(value))
+            if (!readSome())
+                return false;
+        return true;
+    }
+    // Reads the rest on a thread of its own, until the device closes.
+    void drain() {
+        setBlocking();
+        drain_ = std::thread([this] {
+            while (readSome()) {
+            }
+        });
+    }
+    // Every sample the device played (once it has closed).
+    QList<qint16> played() {
+        if (drain_.joinable())
+            drain_.join();
+        return samplesOf(bytes_);
+    }
+
+private:
+    int fd_ = -1;
+    QByteArray bytes_;
+    std::thread drain_;
+
+    void setBlocking() { fcntl(fd_, F_SETFL, fcntl(fd_, F_GETFL) & ~O_NONBLOCK); }
+    bool readSome() {
+        char chunk[4096];
+        const ssize_t got = read(fd_, chunk, sizeof chunk);
+        if (got > 0)
+            bytes_.append(chunk, got);
+        return got > 0;
+    }
+};
+
 } // namespace
 
 class TestSound : public QObject {
@@ -70,13 +144,7 @@ private:
     // The samples the device rendered (read after the player is gone).
     QList<qint16> rendered() const {
         QFile f(path("rendered.raw"));
-        QList<qint16> samples;
-        if (!f.open(QIODevice::ReadOnly))
-            return samples;
-        const QByteArray bytes = f.readAll();
-        for (qsizetype i = 0; i + 1 < bytes.size(); i += 2)
-            samples.append(qFromLittleEndian<qint16>(bytes.constData() + i));
-        return samples;
+        return f.open(QIODevice::ReadOnly) ? samplesOf(f.readAll()) : QList<qint16>();
     }
 
 private slots:
@@ -118,45 +186,44 @@ private slots:
     }
 
     void newSoundReplacesThePlayingOne() {
-        const QString first = writeWave("first.wav", 1000, 2.0);
+        const QString first = endlessWave();
         const QString second = writeWave("second.wav", -2000, 0.2);
         {
             SdlSound sound;
             sound.play(first, Sound::Mode::Async);
             // Some of the first is out before the second replaces it.
-            QTRY_VERIFY_WITH_TIMEOUT(rendered().count(1000) > 0, 60000);
+            QTRY_VERIFY_WITH_TIMEOUT(rendered().count(3000) > 0, 60000);
             sound.play(second, Sound::Mode::Sync);
         }
         const QList<qint16> out = rendered();
-        QVERIFY(out.count(1000) > 0);
-        QVERIFY(out.count(1000) < 2 * kRate);
+        QVERIFY(out.count(3000) > 0);
+        QVERIFY(out.count(3000) < 400 * kRate);
         QCOMPARE(out.count(-2000), kRate / 5);
-        QVERIFY(out.lastIndexOf(1000) < out.indexOf(-2000));
+        QVERIFY(out.lastIndexOf(3000) < out.indexOf(-2000));
     }
 
     // The splash's way: the sounds follow each other whole and without a gap (a
-    // missing one is skipped), and the caller's work runs while they play.
+    // missing one is skipped), and the caller's work runs while they play. The
+    // device plays into a pipe that only the test reads, so it cannot get ahead
+    // of the work however slowly the work comes to run.
     void inTurnPlaysWholeWhileTheWorkRuns() {
-        const QString first = writeWave("first.wav", 1000, 0.3);
+        const QString first = writeWave("first.wav", 1000, 3.0); // more than the pipe holds
         const QString second = writeWave("second.wav", -2000, 0.2);
+        HeldDevice device(path("device.fifo"));
         bool secondBegunBeforeWork = true;
         bool firstHeardDuringWork = false;
         {
             SdlSound sound;
             sound.playInTurn({first, path("none.wav"), second}, [&] {
-                secondBegunBeforeWork = rendered().count(-2000) > 0;
-                QElapsedTimer waited;
-                waited.start();
-                while (!firstHeardDuringWork && waited.elapsed() < 5000) {
-                    firstHeardDuringWork = rendered().count(1000) > 0;
-                    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-                }
+                secondBegunBeforeWork = device.readWaiting().count(-2000) > 0;
+                firstHeardDuringWork = device.readUntil(1000);
+                device.drain();
             });
         }
         QVERIFY(!secondBegunBeforeWork);
         QVERIFY(firstHeardDuringWork);
-        const QList<qint16> out = rendered();
-        QCOMPARE(out.count(1000), kRate * 3 / 10);
+        const QList<qint16> out = device.played();
+        QCOMPARE(out.count(1000), kRate * 3);
         QCOMPARE(out.count(-2000), kRate / 5);
         QCOMPARE(out.indexOf(-2000), out.lastIndexOf(1000) + 1);
     }

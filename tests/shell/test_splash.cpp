@@ -168,7 +168,8 @@ private slots:
         forms->showSplash();
         splash = forms->splash();
         QTRY_VERIFY(!forms->splash());
-        QTest::qWait(50);
+        // Once the splash is destroyed, no tick of its can fall due any more.
+        QTRY_VERIFY(!splash);
         QCOMPARE(sound.files(), (QStringList{"Drumroll.wav", "Chimes.wav"}));
         QVERIFY(forms->mainWindowIfLoaded());
     }

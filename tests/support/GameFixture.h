@@ -14,9 +14,9 @@ inline void resetGame(GameState& state, const QString& edition = QStringLiteral(
     state.Duration = 0;
     state.CorrectCount = 0;
     state.Puzzle.fill(0);
-    state.soundOn = false;
     state.useHive(Hive::inMemory());
     InitSettings(state, [] { return 123; });
+    state.preferences.load(*state.settings);
 }
 
 // Puts every tile on its home cell except the two given, which are swapped.
