@@ -116,6 +116,25 @@ private slots:
         QVERIFY(label.heightForWidth(200) <= label.height());
     }
 
+    // The fonts the system gives the program's menus, status bar and dialogs are
+    // the one family the test was told to expect (the Wine test: Wine's Tahoma),
+    // never a fallback of another shape.
+    void systemFonts_data() {
+        QTest::addColumn<QString>("className");
+        for (const char* name : {"", "QMenu", "QMenuBar", "QStatusBar", "QMessageBox", "QLabel"})
+            QTest::newRow(*name ? name : "application") << QString::fromLatin1(name);
+    }
+    void systemFonts() {
+        const QString expected = qEnvironmentVariable("TW_EXPECTED_FONT");
+        if (expected.isEmpty())
+            QSKIP("no font family expected (TW_EXPECTED_FONT)");
+        QFETCH(QString, className);
+        const QFont font = className.isEmpty()
+                               ? QApplication::font()
+                               : QApplication::font(className.toLatin1().constData());
+        QCOMPARE(QFontInfo(font).family(), expected);
+    }
+
     void aboutBox() {
         GameState aboutState;
         aboutState.editionName = QStringLiteral("Demo");

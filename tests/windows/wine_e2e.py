@@ -31,6 +31,7 @@ GAME_KEY = r"HKLM\SOFTWARE\Tintwork\Demo"
 REGISTRY_KEY = r"HKEY_CURRENT_USER\SOFTWARE\Tintwork"
 UNAVAILABLE = "System Information Is Unavailable At This Time"
 TEST_HOOK = b"TINTWORK_SAVE_STALL_MS"
+WINE_FONT = "Tahoma"  # Wine's own font of Windows' dialog font's shape and metrics
 PLAYER = "Дмитрий"  # a user name outside the ANSI code page Wine gives here
 
 
@@ -265,10 +266,12 @@ def set_dpi(s, dpi):
 
 def texts_fit(s):
     """The about box, the entry form and the message boxes as the Windows build
-    lays them out in Wine's fonts: no text cut, at 100, 150 and 200 % (the widget
-    test test_texts_fit on the windows platform, on this display)."""
+    lays them out in Wine's Tahoma, the menus and the status bar in it too: no text
+    cut, at 100, 150 and 200 % (the widget test test_texts_fit on the windows
+    platform, on this display)."""
     program = os.path.join(s.build_dir, "tests", "test_texts_fit.exe")
-    env = dict(s.env, QT_QPA_PLATFORM="windows", SDL_AUDIODRIVER="dummy")
+    env = dict(s.env, QT_QPA_PLATFORM="windows", SDL_AUDIODRIVER="dummy",
+               TW_EXPECTED_FONT=WINE_FONT)
     try:
         for dpi in (96, 144, 192):
             set_dpi(s, dpi)
