@@ -21,7 +21,7 @@ LAYERS = {
     "game": {"settings", "app"},
     "campaign": {"settings", "app", "game"},
     "shell": {"settings", "app", "game", "campaign"},
-    "tools": {"settings"},
+    "tools": {"settings", "app", "game", "campaign"},
 }
 
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')

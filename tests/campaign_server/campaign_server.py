@@ -1,0 +1,139 @@
+"""The campaign's real FTP server for the tests: scripts/campaign-server on 127.0.0.1
+at a free port, with a certificate made for the test and the shipped account."""
+import configparser
+import ftplib
+import os
+import select
+import shutil
+import signal
+import socket
+import ssl
+import subprocess
+import tempfile
+import time
+
+SOURCE_DIR = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
+SCRIPT = os.path.join(SOURCE_DIR, "scripts", "campaign-server")
+SHIPPED_INI = os.path.join(SOURCE_DIR, "resources", "campaign.ini")
+# Who owns the entries when the test runs as root: the server refuses a root-owned folder.
+NOBODY = 65534
+
+
+class ServerFailure(Exception):
+    pass
+
+
+def shipped_account():
+    ini = configparser.ConfigParser(interpolation=None)
+    ini.read(SHIPPED_INI, encoding="utf-8")
+    return ini["Server"]["User"], ini["Server"]["Password"]
+
+
+def free_port():
+    with socket.socket() as probe:
+        probe.bind(("127.0.0.1", 0))
+        return probe.getsockname()[1]
+
+
+def make_certificate(folder):
+    cert, key = os.path.join(folder, "cert.pem"), os.path.join(folder, "key.pem")
+    subprocess.run(["openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", key,
+                    "-out", cert, "-days", "2", "-subj", "/CN=127.0.0.1",
+                    "-addext", "subjectAltName=IP:127.0.0.1"],
+                   check=True, capture_output=True)
+    return cert, key
+
+
+class CampaignServer:
+    """Started on construction; stop() ends it with SIGTERM and gives its exit status."""
+
+    def __init__(self, ready_within=60):
+        self.tmp = tempfile.mkdtemp(prefix="tw-campaign-server-")
+        os.chmod(self.tmp, 0o755)  # the sessions run as the entries' owner, not root
+        self.entries = os.path.join(self.tmp, "entries")
+        os.mkdir(self.entries, 0o755)
+        if os.geteuid() == 0:
+            os.chown(self.entries, NOBODY, NOBODY)
+        self.cert, self.key = make_certificate(self.tmp)
+        self.port = free_port()
+        self.log = open(os.path.join(self.tmp, "server.log"), "w+")
+        self.proc = subprocess.Popen(
+            [SCRIPT, "--entries", self.entries, "--port", str(self.port), "--cert", self.cert,
+             "--key", self.key], stdout=subprocess.PIPE, stderr=self.log, text=True)
+        if not self._ready(ready_within):
+            self.stop()
+            raise ServerFailure(f"the campaign server did not start:\n{self.server_log()}")
+
+    def _ready(self, timeout):
+        deadline = time.time() + timeout
+        while time.time() < deadline:
+            readable, _, _ = select.select([self.proc.stdout], [], [], 0.5)
+            if readable:
+                line = self.proc.stdout.readline()
+                if not line:
+                    return False
+                if line.split() == ["READY", "127.0.0.1", str(self.port)]:
+                    return True
+        return False
+
+    def server_log(self):
+        self.log.flush()
+        self.log.seek(0)
+        return self.log.read()
+
+    def goodbyes(self):
+        """How many sessions have ended so far (the start's own probe among them)."""
+        return self.server_log().count("FTP session closed.")
+
+    def wait_goodbye(self, after, timeout=60):
+        """Waits for a session's end beyond the first `after`."""
+        deadline = time.time() + timeout
+        while self.goodbyes() <= after:
+            if time.time() > deadline:
+                raise ServerFailure("no session ended")
+            time.sleep(0.1)
+
+    def accepts(self):
+        try:
+            with socket.create_connection(("127.0.0.1", self.port), timeout=5):
+                return True
+        except OSError:
+            return False
+
+    def stop(self, timeout=30):
+        if self.proc.poll() is None:
+            self.proc.send_signal(signal.SIGTERM)
+        try:
+            return self.proc.wait(timeout=timeout)
+        except subprocess.TimeoutExpired:
+            self.proc.kill()
+            self.proc.wait()
+            return None
+
+    def close(self):
+        self.stop()
+        self.log.close()
+        shutil.rmtree(self.tmp, ignore_errors=True)
+
+
+class ReusingFtpTls(ftplib.FTP_TLS):
+    """ftplib over explicit TLS, reusing the control connection's TLS session for the
+    data connections, as the server requires (so does libcurl)."""
+
+    def ntransfercmd(self, cmd, rest=None):
+        conn, size = ftplib.FTP.ntransfercmd(self, cmd, rest)
+        if self._prot_p:
+            conn = self.context.wrap_socket(conn, server_hostname=self.host,
+                                            session=self.sock.session)
+        return conn, size
+
+
+def tls_client(server, user=None, password=None):
+    """Logged in over TLS, data protected."""
+    shipped_user, shipped_password = shipped_account()
+    context = ssl.create_default_context(cafile=server.cert)
+    client = ReusingFtpTls(context=context, timeout=30)
+    client.connect("127.0.0.1", server.port)
+    client.login(user or shipped_user, password or shipped_password)
+    client.prot_p()
+    return client

@@ -1,0 +1,232 @@
+#!/usr/bin/env python3
+"""The campaign's real FTP server, started through scripts/campaign-server, against a
+client other than the game (Python's ftplib) with the shipped account: it may store
+an entry and replace it, and nothing else. Listing shows nothing, and download,
+delete, rename, new folders, SITE, other names, oversized uploads, a login without
+TLS and an anonymous login are refused. SIGTERM stops the server cleanly.
+
+    campaign_server_test.py
+"""
+import ftplib
+import io
+import os
+import socket
+import sys
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from campaign_server import CampaignServer, shipped_account, tls_client  # noqa: E402
+
+ENTRY = "042-007-913-500.csv"
+OTHER = "042-007-913-501.csv"
+FIRST = b'Gold,042-007-913-500,"PC","ann",first\r\n'
+SECOND = b'Gold,042-007-913-500,"PC","ann",second, replacing the first\r\n'
+REFUSED = (ftplib.error_perm, ftplib.error_temp)
+
+
+class Failure(Exception):
+    pass
+
+
+def store(client, name, data):
+    return client.storbinary(f"STOR {name}", io.BytesIO(data))
+
+
+def listing(client, command):
+    lines = []
+    client.retrlines(command, lines.append)
+    return lines
+
+
+def mlsd(client):
+    return list(client.mlsd())
+
+
+# Each: what is tried, and the call on a logged-in client. A listing may also come
+# back empty (ProFTPD shows a folder it may not list as empty): it must name nothing.
+REFUSALS = [
+    ("LIST", lambda c: listing(c, "LIST")),
+    ("LIST of the entry", lambda c: listing(c, f"LIST {ENTRY}")),
+    ("NLST", lambda c: c.nlst()),
+    ("MLSD", mlsd),
+    ("MLST", lambda c: c.sendcmd(f"MLST {ENTRY}")),
+    ("STAT of the folder", lambda c: c.sendcmd("STAT .")),
+    ("STAT of the entry", lambda c: c.sendcmd(f"STAT {ENTRY}")),
+    ("SIZE", lambda c: c.size(ENTRY)),
+    ("MDTM", lambda c: c.sendcmd(f"MDTM {ENTRY}")),
+    ("RETR", lambda c: c.retrbinary(f"RETR {ENTRY}", lambda _: None)),
+    ("DELE", lambda c: c.delete(ENTRY)),
+    ("RNFR", lambda c: c.sendcmd(f"RNFR {ENTRY}")),
+    ("RNTO", lambda c: c.sendcmd(f"RNTO {OTHER}")),
+    ("MKD", lambda c: c.mkd("folder")),
+    ("RMD", lambda c: c.rmd("folder")),
+    ("CWD", lambda c: c.cwd("/")),
+    ("SITE CHMOD", lambda c: c.sendcmd(f"SITE CHMOD 0644 {ENTRY}")),
+    ("SITE HELP", lambda c: c.sendcmd("SITE HELP")),
+    ("APPE", lambda c: c.storbinary(f"APPE {ENTRY}", io.BytesIO(b"more"))),
+    ("STOU", lambda c: c.sendcmd("STOU")),
+    ("STOR of another name", lambda c: store(c, "notes.txt", FIRST)),
+    ("STOR into a folder", lambda c: store(c, "a/042-007-913-502.csv", FIRST)),
+]
+
+
+def check_refused(server, what, call):
+    client = tls_client(server)
+    try:
+        answer = call(client)
+    except REFUSED as e:
+        print(f"{what}: refused ({e})")
+        return
+    finally:
+        client.close()
+    if isinstance(answer, list):
+        if answer:
+            raise Failure(f"{what} listed {answer!r}")
+        print(f"{what}: an empty listing")
+        return
+    # STAT's status names the path asked for; a line of its own would be a listing.
+    if not answer.startswith(("212", "213")) or any(
+            not line.startswith(("212", "213")) for line in answer.splitlines()):
+        raise Failure(f"{what} was not refused: {answer!r}")
+    print(f"{what}: nothing shown ({answer.splitlines()[0]})")
+
+
+def check_logins(server):
+    user, password = shipped_account()
+    plain = ftplib.FTP(timeout=30)
+    plain.connect("127.0.0.1", server.port)
+    try:
+        plain.login(user, password)
+        raise Failure("a login without TLS was accepted")
+    except REFUSED as e:
+        print(f"login without TLS: refused ({e})")
+    finally:
+        plain.close()
+    for who, secret in (("anonymous", "guest@example.org"), ("ftp", "x"), (user, "wrong")):
+        try:
+            tls_client(server, who, secret).close()
+            raise Failure(f"the login of {who} with {secret!r} was accepted")
+        except REFUSED as e:
+            print(f"TLS login as {who}: refused ({e})")
+
+
+def check_data_needs_tls(server):
+    client = tls_client(server)
+    try:
+        client.prot_c()  # data in clear
+        store(client, ENTRY, b"in clear\r\n")
+        raise Failure("an upload with its data in clear was accepted")
+    except REFUSED as e:
+        print(f"data in clear: refused ({e})")
+    finally:
+        client.close()
+
+
+def check_parent_unreachable(server):
+    """A name that climbs out: refused, or (in the chroot, where ".." of the folder is
+    the folder) stored in the folder itself; never beside it."""
+    name = "042-007-913-502.csv"
+    client = tls_client(server)
+    try:
+        print(f"STOR ../{name}: {store(client, '../' + name, FIRST)}")
+    except REFUSED as e:
+        print(f"STOR ../{name}: refused ({e})")
+    finally:
+        client.close()
+    if os.path.exists(os.path.join(server.entries, "..", name)):
+        raise Failure("an upload landed outside the entries folder")
+    if os.path.exists(os.path.join(server.entries, name)):
+        os.remove(os.path.join(server.entries, name))
+
+
+def entry_bytes(server):
+    with open(os.path.join(server.entries, ENTRY), "rb") as f:
+        return f.read()
+
+
+def check_store_and_replace(server):
+    for data in (FIRST, SECOND):
+        client = tls_client(server)
+        try:
+            print(f"STOR {ENTRY}: {store(client, ENTRY, data)}")
+        finally:
+            client.quit()
+        if entry_bytes(server) != data:
+            raise Failure(f"the stored entry differs: {entry_bytes(server)!r}")
+
+
+def check_size_limit(server):
+    client = tls_client(server)
+    try:
+        store(client, OTHER, b"x" * (70 * 1024))
+        raise Failure("an upload beyond the size limit was accepted")
+    except REFUSED as e:
+        print(f"oversized upload: refused ({e})")
+    finally:
+        client.close()
+
+
+def check_cut_upload(server):
+    """An upload cut off half-way (no TLS close, then the control connection gone)
+    replaces nothing, and leaves nothing behind."""
+    client = tls_client(server)
+    goodbyes = server.goodbyes()
+    data = client.transfercmd(f"STOR {ENTRY}")
+    data.sendall(b"half an entry")
+    for connection in (data, client.sock):
+        connection.shutdown(socket.SHUT_RDWR)
+        connection.close()
+    server.wait_goodbye(goodbyes)
+    if entry_bytes(server) != SECOND:
+        raise Failure(f"a cut upload replaced the entry: {entry_bytes(server)!r}")
+    print("cut upload: the entry stands as it was")
+
+
+def session_ends(client, timeout=30):
+    """Whether a logged-in session stops answering within the time-out."""
+    deadline = time.time() + timeout
+    while time.time() < deadline:
+        try:
+            client.voidcmd("NOOP")
+        except (EOFError, OSError, *REFUSED):
+            return True
+        time.sleep(0.1)
+    return False
+
+
+def run(server):
+    check_store_and_replace(server)
+    for what, call in REFUSALS:
+        check_refused(server, what, call)
+    check_parent_unreachable(server)
+    check_logins(server)
+    check_data_needs_tls(server)
+    check_size_limit(server)
+    check_cut_upload(server)
+    names = sorted(os.listdir(server.entries))
+    if names != [ENTRY] or entry_bytes(server) != SECOND:
+        raise Failure(f"the entries folder changed: {names}")
+
+
+def main():
+    server = CampaignServer()
+    try:
+        run(server)
+        idle = tls_client(server)
+        status = server.stop()
+        if status != 0 or server.accepts():
+            raise Failure(f"SIGTERM: the script ended with {status}, the port still open: "
+                          f"{server.accepts()}")
+        if not session_ends(idle):
+            raise Failure("SIGTERM: an open session went on")
+        print("SIGTERM: stopped cleanly, the open session ended")
+    except Failure as e:
+        print(f"FAILED: {e}\n--- server log ---\n{server.server_log()}", file=sys.stderr)
+        return 1
+    finally:
+        server.close()
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
