@@ -32,6 +32,8 @@ REGISTRY_KEY = r"HKEY_CURRENT_USER\SOFTWARE\Tintwork"
 UNAVAILABLE = "System Information Is Unavailable At This Time"
 TEST_HOOK = b"TINTWORK_SAVE_STALL_MS"
 WINE_FONT = "Tahoma"  # Wine's own font of Windows' dialog font's shape and metrics
+WINE_FONTS = "/usr/share/wine/fonts"
+WINE_FONT_FILES = ("tahoma.ttf", "tahomabd.ttf")
 PLAYER = "Дмитрий"  # a user name outside the ANSI code page Wine gives here
 
 
@@ -52,6 +54,12 @@ class WineSession(harness.Session):
         shutil.copytree(os.path.join(self.build_dir, "Tintwork"), self.app_dir)
         self.wine("wineboot", "--init", timeout=600)
         self.wait_wineserver()
+        # Wine's own Tahoma (fonts-wine), of the shape and size of Windows' dialog
+        # font: this Wine does not find its fonts folder, and without the font in the
+        # prefix every window would fall back to a serif face.
+        for name in WINE_FONT_FILES:
+            shutil.copy2(os.path.join(WINE_FONTS, name),
+                         os.path.join(self.prefix, "drive_c", "windows", "Fonts"))
         user = self.wine("cmd", "/c", "echo %USERNAME%").stdout.strip()
         self.local_data = os.path.join(self.prefix, "drive_c", "users", user, "AppData",
                                        "Local", "Tintwork")
