@@ -287,8 +287,10 @@ def texts_fit(s):
             windows_report = s.wine("winepath", "-w", report).stdout.strip()
             r = subprocess.run(["wine", program, "-o", windows_report + ",txt"], env=env,
                                capture_output=True, text=True, timeout=300)
-            with open(report, errors="replace") as f:
-                text = f.read()
+            text = r.stdout + r.stderr
+            if os.path.exists(report):
+                with open(report, errors="replace") as f:
+                    text = f.read()
             if r.returncode != 0:
                 raise Failure(f"texts cut at {dpi} dpi:\n{text}")
             print(f"texts fit at {dpi} dpi: " + (re.findall(r"Totals: .*", text) or ["?"])[0])
