@@ -4,8 +4,8 @@ copies closing at once, a full disk.
 
 The game's test program (tintwork-test-hooks) announces each value its save has
 written on standard error and waits TINTWORK_SAVE_STALL_MS after it, so a kill can
-land at a known point inside the save. After every run the store must hold one whole game: the old one or the
-new one, never a mix.
+land at a known point inside the save. After every run the store must hold one
+whole game: the old one or the new one, never a mix.
 """
 import os
 import re
