@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QEvent>
 #include <QEventLoop>
 #include <QFontMetrics>
@@ -223,6 +224,8 @@ bool SubForm::event(QEvent* event) {
 
 void SubForm::Form_Load() {
     setWindowTitle(QStringLiteral("Entry Form - ") + forms_.state.editionName);
+    // The record's folder, made only where the campaign is offered.
+    QDir().mkpath(forms_.state.dataDir);
 }
 
 void SubForm::Form_Activate() {

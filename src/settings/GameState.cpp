@@ -16,7 +16,7 @@ void GameState::useHive(std::unique_ptr<Hive> newHive) {
     settings.reset();
     hive = std::move(newHive);
     if (hive)
-        settings = std::make_unique<Settings>(*hive, editionName);
+        settings = std::make_unique<Settings>(*hive, editionName, valueWritten);
 }
 
 GameState& gameState() {

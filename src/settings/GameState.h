@@ -30,6 +30,9 @@ struct GameState {
     QString dataDir;    // the player's own folder, beside the store: the record file
     std::unique_ptr<Hive> hive;
     std::unique_ptr<Settings> settings;
+    // Handed to every Settings made: only the test programs set it (a pause inside
+    // the close's write), the game never does.
+    Settings::ValueWritten valueWritten = nullptr;
 
     int tileCount() const { return N * N; }
     // A file in the program's directory, with exactly one separator before its name.

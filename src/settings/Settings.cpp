@@ -2,32 +2,7 @@
 
 #include <QRegularExpression>
 
-#ifdef TINTWORK_TEST_HOOKS
-#include <QThread>
-#include <cstdio>
-#endif
-
 namespace tintwork {
-
-namespace {
-
-#ifdef TINTWORK_TEST_HOOKS
-// Test builds only: TINTWORK_SAVE_STALL_MS=N announces each value of a combined
-// write on standard error and then waits N ms, so that a test can kill the program
-// at a known point inside the write session.
-void stallAfterValue(int written) {
-    static const int stallMs = qEnvironmentVariableIntValue("TINTWORK_SAVE_STALL_MS");
-    if (stallMs <= 0)
-        return;
-    std::fprintf(stderr, "save: %d written\n", written);
-    std::fflush(stderr);
-    QThread::msleep(stallMs);
-}
-#else
-void stallAfterValue(int) {}
-#endif
-
-} // namespace
 
 QByteArray slotBytes(const QString& text, int slotSize) {
     QByteArray bytes = text.toLocal8Bit();
@@ -98,7 +73,9 @@ QString Settings::WriteSettings(const QList<SettingText>& values,
                 continue;
             const int slot = current->type == REG_SZ ? int(current->data.size()) : kSlotSize;
             session.setValue(editionKey(), name, {REG_SZ, slotBytes(text, slot)});
-            stallAfterValue(++written);
+            ++written;
+            if (valueWritten_)
+                valueWritten_(written);
         }
         session.commit();
         return QString();

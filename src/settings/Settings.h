@@ -30,7 +30,11 @@ inline QString editionKeyOf(const QString& editionName) {
 // says why.
 class Settings {
 public:
-    Settings(const Hive& hive, const QString& editionName) : hive_(hive), edition_(editionName) {}
+    // Told the count of values written so far after each value of a combined write.
+    using ValueWritten = void (*)(int written);
+
+    Settings(const Hive& hive, const QString& editionName, ValueWritten valueWritten = nullptr)
+        : hive_(hive), edition_(editionName), valueWritten_(valueWritten) {}
 
     QString editionKey() const { return editionKeyOf(edition_); }
 
@@ -58,6 +62,7 @@ public:
 private:
     const Hive& hive_;
     const QString& edition_;
+    ValueWritten valueWritten_; // a test program's hook; none in the game
 };
 
 // Text as the slot holds it: the bytes, a NUL and fill up to the slot size (at least).

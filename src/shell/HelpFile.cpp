@@ -40,18 +40,34 @@ private:
     }
 };
 
+// The line as `system` reads it: without its system tag, or nothing when the tag
+// names the other system.
+std::optional<QString> lineFor(const QString& line, HelpSystem system) {
+    static const QRegularExpression tag(QStringLiteral("^\\[(Linux|Windows)\\]( |$)"));
+    const auto m = tag.match(line);
+    if (!m.hasMatch())
+        return line;
+    const HelpSystem meant =
+        m.captured(1) == QLatin1String("Windows") ? HelpSystem::Windows : HelpSystem::Linux;
+    if (meant != system)
+        return std::nullopt;
+    return line.mid(m.capturedLength());
+}
+
 } // namespace
 
-HelpFile HelpFile::parse(const QString& text) {
+HelpFile HelpFile::parse(const QString& text, HelpSystem system) {
     static const QRegularExpression heading(QStringLiteral("^==\\s*(.*?)\\s*==\\s*$"));
     HelpFile file;
     std::optional<TopicBuilder> builder;
     const QStringList lines = text.split(u'\n');
-    for (QString line : lines) {
-        if (line.endsWith(u'\r'))
-            line.chop(1);
-        if (line.startsWith(u'#'))
+    for (QString raw : lines) {
+        if (raw.endsWith(u'\r'))
+            raw.chop(1);
+        const std::optional<QString> kept = lineFor(raw, system);
+        if (!kept || raw.startsWith(u'#'))
             continue;
+        const QString& line = *kept;
         if (const auto m = heading.match(line); m.hasMatch() && !m.captured(1).isEmpty()) {
             file.topics_.append({m.captured(1), {}});
             builder.emplace(file.topics_.last());

@@ -8,7 +8,9 @@ namespace tintwork {
 // The help file: plain UTF-8 text. A line "== Title ==" starts a topic; the lines
 // after it are its text, blank lines between paragraphs, a line starting with
 // "- " a list item (indented lines carry on the item). Lines starting with "#"
-// are comments; text before the first topic is ignored.
+// are comments; text before the first topic is ignored. A line starting with
+// "[Linux] " or "[Windows] " belongs to that system only: elsewhere it is left out
+// as a comment is; there it is read without its tag.
 struct HelpBlock {
     enum class Kind { Paragraph, ListItem };
     Kind kind = Kind::Paragraph;
@@ -21,10 +23,18 @@ struct HelpTopic {
     QList<HelpBlock> blocks;
 };
 
+// The systems a help line can be meant for.
+enum class HelpSystem { Linux, Windows };
+#ifdef Q_OS_WIN
+inline constexpr HelpSystem kThisHelpSystem = HelpSystem::Windows;
+#else
+inline constexpr HelpSystem kThisHelpSystem = HelpSystem::Linux;
+#endif
+
 class HelpFile {
 public:
-    static HelpFile parse(const QString& text);
-    // Reads and parses the file. A message for the player when it is missing,
+    static HelpFile parse(const QString& text, HelpSystem system = kThisHelpSystem);
+    // Reads and parses the file for this system. A message for the player when it is missing,
     // cannot be read or holds no topic; empty text when it was read.
     QString read(const QString& path);
 

@@ -1,17 +1,14 @@
 #include "shell/Main.h"
 
-#include <QCoreApplication>
-#include <QDir>
-
 namespace tintwork {
 
 void Main(Forms& forms, const QString& hivePath, const QString& editionName, const GroupDraw& draw,
           std::optional<bool> edgeMarks) {
     GameState& state = forms.state;
     // What the program writes for the player goes beside the store, never into
-    // the program's folder, which an installed program cannot write.
+    // the program's folder, which an installed program cannot write. The entry
+    // form makes the folder: an edition without the campaign leaves none behind.
     state.dataDir = Hive::dataFolderFor(hivePath);
-    QDir().mkpath(state.dataDir);
     const QString notice = openGame(state, hivePath, editionName, draw);
     if (!notice.isEmpty())
         forms.platform.messageBox.show(notice, mb::Exclamation);

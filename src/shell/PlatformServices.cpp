@@ -70,18 +70,19 @@ bool ProcessLauncher::start(const QString& programPath) {
 }
 
 #ifdef Q_OS_WIN
-// The system's own answers, in the ANSI code page as the record file expects them.
+// The system's own answers through the wide calls, so that a name outside the
+// ANSI code page keeps its characters; the record writes them as its other fields.
 QString OsSystemNames::machineName() {
-    char name[MAX_COMPUTERNAME_LENGTH + 1] = {};
-    DWORD size = sizeof name;
-    return GetComputerNameA(name, &size) ? QString::fromLocal8Bit(name, int(size)) : QString();
+    wchar_t name[MAX_COMPUTERNAME_LENGTH + 1] = {};
+    DWORD size = MAX_COMPUTERNAME_LENGTH + 1;
+    return GetComputerNameW(name, &size) ? QString::fromWCharArray(name, int(size)) : QString();
 }
 
 QString OsSystemNames::logonName() {
-    char name[257] = {}; // UNLEN + 1
-    DWORD size = sizeof name;
+    wchar_t name[257] = {}; // UNLEN + 1
+    DWORD size = 257;
     // The size returned counts the terminator.
-    return GetUserNameA(name, &size) && size > 0 ? QString::fromLocal8Bit(name, int(size - 1))
+    return GetUserNameW(name, &size) && size > 0 ? QString::fromWCharArray(name, int(size - 1))
                                                  : QString();
 }
 #else

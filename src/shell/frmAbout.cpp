@@ -2,6 +2,7 @@
 
 #include "Version.h"
 #include "app/ScreenUnits.h"
+#include "app/TextFit.h"
 #include "app/WindowPlacement.h"
 #include "shell/Artwork.h"
 #include "shell/MDIForm1.h"
@@ -108,6 +109,10 @@ void frmAbout::Form_Load() {
     lblVersion->setText(QStringLiteral("Version ") + version + QStringLiteral(" (Demo)"));
     lblDescription->setText(kLegalNotice);
     lblDisclaimer->setText(kDisclaimer);
+    // In a system's dialog font the notices may need more lines than designed:
+    // the legal notice has the room down to the rule, the warning down to the edge.
+    fitLabelText(*lblDescription, toPixels(kRuleY) - 1);
+    fitLabelText(*lblDisclaimer, height());
 }
 
 void frmAbout::paintEvent(QPaintEvent* event) {

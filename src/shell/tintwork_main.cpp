@@ -15,6 +15,10 @@
 #include <QApplication>
 #include <cstdio>
 
+#ifdef TINTWORK_TEST_HOOKS
+#include <QThread>
+#endif
+
 using namespace tintwork;
 
 namespace {
@@ -26,6 +30,20 @@ CommandLine readCommandLine(int argc, char* argv[]) {
     return parseCommandLine(arguments, QStringLiteral(TINTWORK_EDITION_NAME),
                             Hive::defaultFilePath());
 }
+
+#ifdef TINTWORK_TEST_HOOKS
+// The test program only (never the game): TINTWORK_SAVE_STALL_MS=N announces each
+// value of a combined write on standard error and then waits N ms, so that a test
+// can kill the program at a known point inside the write session.
+void stallAfterValue(int written) {
+    static const int stallMs = qEnvironmentVariableIntValue("TINTWORK_SAVE_STALL_MS");
+    if (stallMs <= 0)
+        return;
+    std::fprintf(stderr, "save: %d written\n", written);
+    std::fflush(stderr);
+    QThread::msleep(stallMs);
+}
+#endif
 
 } // namespace
 
@@ -59,6 +77,9 @@ int main(int argc, char* argv[]) {
     Platform platform{sound, messageBox, launcher, names, pointer};
 
     GameState& state = gameState();
+#ifdef TINTWORK_TEST_HOOKS
+    state.valueWritten = stallAfterValue;
+#endif
     state.programDir = QCoreApplication::applicationDirPath();
     Forms forms(state, platform);
     forms.onProgramEnd = [] { QCoreApplication::quit(); };

@@ -2,10 +2,10 @@
 """The saved game in bad weather, with the real program: killed while it saves, two
 copies closing at once, a full disk.
 
-The test build's save announces each value it has written on standard error and
-waits TINTWORK_SAVE_STALL_MS after it, so a kill can land at a known point inside
-the save. After every run the store must hold one whole game: the old one or the
-new one, never a mix.
+The game's test program (tintwork-test-hooks) announces each value its save has
+written on standard error and waits TINTWORK_SAVE_STALL_MS after it, so a kill can
+land at a known point inside the save. After every run the store must hold one
+whole game: the old one or the new one, never a mix.
 """
 import os
 import re
@@ -85,7 +85,8 @@ def kill_test(s):
     around the commit."""
     # Without its wave files the program starts and closes without waiting for
     # sounds (a missing sound is skipped), so many starts take seconds.
-    program = s.program_copy(leave_out=("Drumroll.wav", "Chimes.wav", "Tada.wav", "Start.wav"))
+    program = s.program_copy("tintwork-test-hooks",
+                             leave_out=("Drumroll.wav", "Chimes.wav", "Tada.wav", "Start.wav"))
     s.start(program)
     s.exit_with_ctrl_x(s.wait_window(TITLE), "the first start")
     game = saved_game(s)

@@ -70,6 +70,14 @@ for f in "$root/$app"/*; do
   fi
 done
 
+# No test hook ships: its variable is named by the test program of this build
+# (so the search can find it) and by no file of the package.
+hook=TINTWORK_SAVE_STALL_MS
+grep -q "$hook" "$build/tintwork-test-hooks" ||
+  fail "the test program has no hook: the search of the package would prove nothing"
+hooked=$(grep -rl "$hook" "$root" || true)
+[[ -z $hooked ]] || fail "a test hook ships in: $hooked"
+
 desktop=$root/usr/share/applications/tintwork.desktop
 desktop-file-validate "$desktop" || fail "desktop entry"
 grep -qx 'Exec=/usr/games/tintwork' "$desktop" || fail "desktop entry does not start /usr/games/tintwork"

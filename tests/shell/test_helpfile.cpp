@@ -31,6 +31,8 @@ QStringList titles(const HelpFile& file) {
 
 } // namespace
 
+Q_DECLARE_METATYPE(HelpSystem)
+
 class TestHelpFile : public QObject {
     Q_OBJECT
 private slots:
@@ -62,6 +64,34 @@ private slots:
             QCOMPARE(describe(file.topics().first()), firstTopic);
     }
 
+    // Lines tagged for one system: read untagged there, left out elsewhere (a left
+    // out line neither ends a paragraph nor starts one).
+    void systemLines_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("onLinux");
+        QTest::addColumn<QStringList>("onWindows");
+        QTest::newRow("a sentence each, inside one paragraph")
+            << "== A ==\nSaved.\n[Linux] In a file.\n[Windows] In the registry.\nDone.\n"
+            << QStringList{"P:Saved. In a file. Done."}
+            << QStringList{"P:Saved. In the registry. Done."};
+        QTest::newRow("list items and their continuation lines")
+            << "== A ==\n[Linux] - a file\n[Windows] - a key\n[Windows]   more\n- both\n"
+            << QStringList{"L:a file", "L:both"} << QStringList{"L:a key more", "L:both"};
+        QTest::newRow("a blank line on one system only")
+            << "== A ==\none\n[Windows]\ntwo\n"
+            << QStringList{"P:one two"} << QStringList{"P:one", "P:two"};
+        QTest::newRow("other brackets stay text")
+            << "== A ==\n[Mac] x\n[Linux]y\n"
+            << QStringList{"P:[Mac] x [Linux]y"} << QStringList{"P:[Mac] x [Linux]y"};
+    }
+    void systemLines() {
+        QFETCH(QString, text);
+        QFETCH(QStringList, onLinux);
+        QFETCH(QStringList, onWindows);
+        QCOMPARE(describe(HelpFile::parse(text, HelpSystem::Linux).topics().first()), onLinux);
+        QCOMPARE(describe(HelpFile::parse(text, HelpSystem::Windows).topics().first()), onWindows);
+    }
+
     void readProblems_data() {
         QTest::addColumn<QString>("setup");
         QTest::addColumn<QString>("expected");
@@ -91,12 +121,35 @@ private slots:
         QVERIFY(file.topics().isEmpty());
     }
 
-    // The help file the program ships covers what a player needs to know.
+    // The help file the program ships covers what a player needs to know, and
+    // tells each system's players where their game is kept and what a stop during
+    // the close does there.
+    void shippedHelpFile_data() {
+        QTest::addColumn<HelpSystem>("system");
+        QTest::addColumn<QStringList>("told");
+        QTest::addColumn<QStringList>("notTold");
+        QTest::newRow("Linux") << HelpSystem::Linux
+                               << QStringList{"hive.sqlite3", "whole old game",
+                                              "Play with edge marks", "'HKLM\\SOFTWARE", "hardinfo"}
+                               << QStringList{"HKEY_CURRENT_USER", "Task Manager", "msinfo32"};
+        QTest::newRow("Windows") << HelpSystem::Windows
+                                 << QStringList{"HKEY_CURRENT_USER\\SOFTWARE\\Tintwork\\Demo",
+                                                "Task Manager",
+                                                "part of the new game",
+                                                "\"HKLM\\SOFTWARE",
+                                                "msinfo32",
+                                                "leaves your saved game in the registry"}
+                                 << QStringList{"hive.sqlite3",      "XDG",   "whole old game",
+                                                "applications menu", "'HKLM", "hardinfo"};
+    }
     void shippedHelpFile() {
-        HelpFile file;
-        QCOMPARE(file.read(qEnvironmentVariable("TW_SOURCE_DIR") +
-                           QStringLiteral("/resources/TWKHELPFORDEMO.HLP")),
-                 QString());
+        QFETCH(HelpSystem, system);
+        QFETCH(QStringList, told);
+        QFETCH(QStringList, notTold);
+        QFile source(qEnvironmentVariable("TW_SOURCE_DIR") +
+                     QStringLiteral("/resources/TWKHELPFORDEMO.HLP"));
+        QVERIFY(source.open(QIODevice::ReadOnly));
+        const HelpFile file = HelpFile::parse(QString::fromUtf8(source.readAll()), system);
         for (const char* title :
              {"How to play", "Using the keyboard", "The Game menu", "The status bar",
               "Completing the game", "Colours and edge marks", "Where your game is saved"})
@@ -106,10 +159,16 @@ private slots:
             all += describe(t).join(u'\n');
         for (const char* word :
              {"Backspace", "Enter", "F1", "Ctrl+X", "Sound Effect", "Online Help", "About Tintwork",
-              "Exit", "Timer", "Moved", "Correct tiles", "prize", "hive.sqlite3", "tintwork-reg",
-              "tooltip", "tintwork --edge-marks on", "tintwork --edge-marks off",
-              "Play with edge marks"})
+              "Exit", "Timer", "Moved", "Correct tiles", "prize", "tintwork-reg", "tooltip",
+              "tintwork --edge-marks on", "tintwork --edge-marks off"})
             QVERIFY2(all.contains(QLatin1String(word)), word);
+        for (const QString& text : told)
+            QVERIFY2(all.contains(text), qPrintable(text));
+        for (const QString& text : notTold)
+            QVERIFY2(!all.contains(text), qPrintable(text));
+        QVERIFY2(!all.contains(QLatin1String("[Linux]")) &&
+                     !all.contains(QLatin1String("[Windows]")),
+                 "a system tag is shown");
 
         // Every colour with its own mark, as the tiles show them.
         const auto topic = std::find_if(file.topics().begin(), file.topics().end(), [](auto& t) {

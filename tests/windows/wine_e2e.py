@@ -30,6 +30,11 @@ MAIN = "Tintwork - [Demo]"
 GAME_KEY = r"HKLM\SOFTWARE\Tintwork\Demo"
 REGISTRY_KEY = r"HKEY_CURRENT_USER\SOFTWARE\Tintwork"
 UNAVAILABLE = "System Information Is Unavailable At This Time"
+TEST_HOOK = b"TINTWORK_SAVE_STALL_MS"
+WINE_FONT = "Tahoma"  # Wine's own font of Windows' dialog font's shape and metrics
+WINE_FONTS = "/usr/share/wine/fonts"
+WINE_FONT_FILES = ("tahoma.ttf", "tahomabd.ttf")
+PLAYER = "Дмитрий"  # a user name outside the ANSI code page Wine gives here
 
 
 class WineSession(harness.Session):
@@ -49,6 +54,12 @@ class WineSession(harness.Session):
         shutil.copytree(os.path.join(self.build_dir, "Tintwork"), self.app_dir)
         self.wine("wineboot", "--init", timeout=600)
         self.wait_wineserver()
+        # Wine's own Tahoma (fonts-wine), of the shape and size of Windows' dialog
+        # font: this Wine does not find its fonts folder, and without the font in the
+        # prefix every window would fall back to a serif face.
+        for name in WINE_FONT_FILES:
+            shutil.copy2(os.path.join(WINE_FONTS, name),
+                         os.path.join(self.prefix, "drive_c", "windows", "Fonts"))
         user = self.wine("cmd", "/c", "echo %USERNAME%").stdout.strip()
         self.local_data = os.path.join(self.prefix, "drive_c", "users", user, "AppData",
                                        "Local", "Tintwork")
@@ -236,8 +247,7 @@ def about_box(s, wid):
 
 def scaled(s):
     """The same windows at 200 %: Windows' display scale for the whole session."""
-    s.wine("reg", "add", r"HKCU\Control Panel\Desktop", "/v", "LogPixels", "/t", "REG_DWORD",
-           "/d", "192", "/f")
+    set_dpi(s, 192)
     s.start()
     wid = s.wait_window(MAIN, timeout=120)
     s.settle(wid)
@@ -249,12 +259,43 @@ def scaled(s):
     _, _, aw, ah = s.client_geometry(about)
     s.close_with_escape(about, "About Tintwork", "about box")
     s.exit_with_ctrl_x(wid)
-    s.wine("reg", "add", r"HKCU\Control Panel\Desktop", "/v", "LogPixels", "/t", "REG_DWORD",
-           "/d", "96", "/f")
+    set_dpi(s, 96)
     # The about box is 5730 x 3090 twips: 382 x 206 pixels at 100 %.
     if abs(aw - 764) > 8 or abs(ah - 412) > 8:
         raise Failure(f"the about box at 200 % is {aw}x{ah}, not twice 382x206")
     print(f"200 %: main window {w}x{h}, about box {aw}x{ah}")
+
+
+def set_dpi(s, dpi):
+    """Windows' display scale for the programs started after it (96 is 100 %)."""
+    s.wine("reg", "add", r"HKCU\Control Panel\Desktop", "/v", "LogPixels", "/t", "REG_DWORD",
+           "/d", str(dpi), "/f")
+
+
+def texts_fit(s):
+    """The about box, the entry form and the message boxes as the Windows build
+    lays them out in Wine's Tahoma, the menus and the status bar in it too: no text
+    cut, at 100, 150 and 200 % (the widget test test_texts_fit on the windows
+    platform, on this display)."""
+    program = os.path.join(s.build_dir, "tests", "test_texts_fit.exe")
+    env = dict(s.env, QT_QPA_PLATFORM="windows", SDL_AUDIODRIVER="dummy",
+               TW_EXPECTED_FONT=WINE_FONT)
+    try:
+        for dpi in (96, 144, 192):
+            set_dpi(s, dpi)
+            report = os.path.join(s.tmp, f"texts-fit-{dpi}.txt")
+            windows_report = s.wine("winepath", "-w", report).stdout.strip()
+            r = subprocess.run(["wine", program, "-o", windows_report + ",txt"], env=env,
+                               capture_output=True, text=True, timeout=300)
+            text = r.stdout + r.stderr
+            if os.path.exists(report):
+                with open(report, errors="replace") as f:
+                    text = f.read()
+            if r.returncode != 0:
+                raise Failure(f"texts cut at {dpi} dpi:\n{text}")
+            print(f"texts fit at {dpi} dpi: " + (re.findall(r"Totals: .*", text) or ["?"])[0])
+    finally:
+        set_dpi(s, 96)
 
 
 def fill_by_keys(s, form):
@@ -277,9 +318,12 @@ def fill_by_keys(s, form):
 
 
 def campaign(s):
-    """The campaign edition: complete, join, fill in, Submit; the record arrives."""
+    """The campaign edition, played by a Windows user named in Cyrillic letters:
+    complete, join, fill in, Submit; the record arrives, with the user's name."""
     shutil.copy2(os.path.join(s.build_dir, "tintwork-campaign-edition.exe"), s.app_dir)
     server = campaign_e2e.FtpServer()
+    account = s.env.get("USER")
+    s.env["USER"] = PLAYER  # Wine names the Windows user after the Unix one
     try:
         campaign_e2e.write_settings(s.app_dir, server.port)
         game = campaign_e2e.Campaign(s, "Gold", "tintwork-campaign-edition.exe")
@@ -294,7 +338,8 @@ def campaign(s):
         code = s.query(r"HKLM\SOFTWARE\Tintwork")["(Default)"][2]
         if server.records() != [f"{code}.csv"]:
             raise Failure(f"expected {code}.csv on the server, found {server.records()}")
-        record_file = os.path.join(s.local_data, "TWkForm.csv")
+        record_file = os.path.join(s.prefix, "drive_c", "users", PLAYER, "AppData", "Local",
+                                   "Tintwork", "TWkForm.csv")
         wait_for(lambda: os.path.exists(record_file), "the record file in local app data",
                  timeout=60)
         with open(record_file, "rb") as f:
@@ -305,7 +350,8 @@ def campaign(s):
         if os.path.exists(os.path.join(s.app_dir, "TWkForm.csv")):
             raise Failure("the record was written into the program's folder")
         text = record.decode("utf-8")
-        if not text.startswith(f'Gold,{code},"') or not text.endswith(
+        if not text.startswith(f'Gold,{code},"') or f'","{PLAYER}",' not in text or \
+                not text.endswith(
                 ',25/25,FALSE,"Ann Lee","ann@example.org",Canada,Female,"26 to 40",'
                 '"US$1,000 or below","Teacher"\r\n'):
             raise Failure(f"unexpected record: {text!r}")
@@ -313,16 +359,54 @@ def campaign(s):
         s.screenshot("entry-form-uploaded", form)
         s.exit_with_ctrl_x(game.wid)
     finally:
+        if account is None:
+            del s.env["USER"]
+        else:
+            s.env["USER"] = account
         server.close()
+
+
+# Another program's files in the folder the player installs into, by path below it.
+OTHER_PROGRAM = {
+    "othergame.exe": b"MZ another program",
+    "othergame.dll": b"MZ another library",
+    "mysong.wav": b"RIFF a song",
+    "README.txt": b"The other program's own notes\r\n",
+    r"platforms\other-plugin.dll": b"MZ another plugin",
+}
+
+
+def folder_files(folder):
+    """{path below folder, with backslashes: bytes} of every file there."""
+    found = {}
+    for root, _, names in os.walk(folder):
+        for name in names:
+            path = os.path.join(root, name)
+            with open(path, "rb") as f:
+                found[os.path.relpath(path, folder).replace("/", "\\")] = f.read()
+    return found
+
+
+def write_files(folder, files):
+    for name, data in files.items():
+        path = os.path.join(folder, *name.split("\\"))
+        os.makedirs(os.path.dirname(path), exist_ok=True)
+        with open(path, "wb") as f:
+            f.write(data)
 
 
 def installer(s):
     """The installer, silent: the folder under Program Files, a Start-menu entry, an
-    uninstaller; the installed game starts; the uninstaller takes it all away."""
+    uninstaller; the installed game starts; the uninstaller takes it all away. Into a
+    folder that holds another program's files it installs beside them, and the
+    uninstaller removes only its own; a folder where another program has a file of
+    the game's name is refused, untouched."""
     setups = [f for f in os.listdir(s.build_dir) if f.endswith("-setup.exe")]
     if len(setups) != 1:
         raise Failure(f"expected one installer in {s.build_dir}, found {setups}")
-    s.wine(os.path.join(s.build_dir, setups[0]), "/S", timeout=300)
+    setup = os.path.join(s.build_dir, setups[0])
+    shipped = folder_files(os.path.join(s.build_dir, "Tintwork"))
+    s.wine(setup, "/S", timeout=300)
     s.wait_wineserver()
     drive = os.path.join(s.prefix, "drive_c")
     folder = os.path.join(drive, "Program Files", "Tintwork")
@@ -335,19 +419,69 @@ def installer(s):
     s.app = subprocess.Popen(["wine", os.path.join(folder, "tintwork.exe")], env=s.env,
                              stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
     s.exit_with_ctrl_x(s.wait_window(MAIN), "the installed game")
+    # The Demo edition writes no entry record, so it has no folder for one; an empty
+    # one (as an earlier version made) goes with the uninstall.
+    if os.path.exists(s.local_data):
+        raise Failure(f"the Demo edition made {s.local_data}")
+    os.makedirs(s.local_data)
     s.wine(os.path.join(folder, "uninstall.exe"), "/S", timeout=300)
     # The uninstaller goes on from a copy of itself; done when the folder has gone.
     wait_for(lambda: not os.path.exists(folder) and not os.path.exists(link),
              "the uninstaller to remove the program", timeout=120)
-    print("installer: installed, started, uninstalled")
+    wait_for(lambda: not os.path.exists(s.local_data),
+             "the uninstaller to remove the empty entry-record folder", timeout=60)
+
+    shared = os.path.join(drive, "Games")
+    write_files(shared, OTHER_PROGRAM)
+    s.wine(setup, "/S", r"/D=C:\Games", timeout=300)
+    s.wait_wineserver()
+    found = folder_files(shared)
+    expected = dict(OTHER_PROGRAM, **shipped)
+    if {n: found.get(n) for n in expected} != expected or "uninstall.exe" not in found:
+        raise Failure(f"installed beside another program, the folder holds {sorted(found)}")
+    s.wine(os.path.join(shared, "uninstall.exe"), "/S", timeout=300)
+    wait_for(lambda: not os.path.exists(os.path.join(shared, "uninstall.exe")),
+             "the uninstaller to remove the program from the shared folder", timeout=120)
+    s.wait_wineserver()
+    if folder_files(shared) != OTHER_PROGRAM:
+        raise Failure(f"after the uninstall the shared folder holds {sorted(folder_files(shared))}"
+                      f", not exactly the other program's files as they were")
+    if os.path.exists(os.path.join(shared, "styles")):
+        raise Failure("the uninstaller left its emptied styles folder")
+
+    taken = os.path.join(drive, "Taken")
+    write_files(taken, {"SDL2.dll": b"MZ another SDL"})
+    refused = s.wine(setup, "/S", r"/D=C:\Taken", timeout=300, check=False)
+    s.wait_wineserver()
+    if refused.returncode == 0 or folder_files(taken) != {"SDL2.dll": b"MZ another SDL"}:
+        raise Failure(f"the installer took a folder with another program's SDL2.dll: status "
+                      f"{refused.returncode}, files {sorted(folder_files(taken))}")
+    print(f"installer: installed, started, uninstalled; beside another program's "
+          f"{len(OTHER_PROGRAM)} files, which stayed byte for byte; refused a folder with "
+          f"another SDL2.dll (status {refused.returncode})")
+
+
+def shipped_without_test_hook(s):
+    """The test hook's variable is named in the test program only: in no file of the
+    folder that ships (which the installer and the zip hold)."""
+    with open(os.path.join(s.build_dir, "tintwork-test-hooks.exe"), "rb") as f:
+        if TEST_HOOK not in f.read():
+            raise Failure("the test program has no hook: the search below would prove nothing")
+    hooked = [n for n, data in folder_files(os.path.join(s.build_dir, "Tintwork")).items()
+              if TEST_HOOK in data]
+    if hooked:
+        raise Failure(f"a test hook ships in {hooked}")
+    print("shipped folder: no test hook")
 
 
 def test(s):
+    shipped_without_test_hook(s)
     s.start_window_manager()
     wid = play_close_and_resume(s)
     about_box(s, wid)
     s.exit_with_ctrl_x(wid)
     scaled(s)
+    texts_fit(s)
     campaign(s)
     installer(s)
 
