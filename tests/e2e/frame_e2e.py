@@ -110,9 +110,9 @@ def drag(s, wid, grip, target, label, reach=None):
     gap = watch.largest_gap()
     s.xdotool("mouseup", 1)
     # Where it never saw the button, the program takes a resize as ended once
-    # its sizes have paused for twice the longest gap between them, and at least
-    # a second; then it asks for the rule's.
-    final = s.settle(wid, quiet=max(1.8, 0.8 + 2 * gap / 1000))
+    # its sizes have paused for twice the longest gap between them (as it
+    # measures them), and at least a second; then it asks for the rule's.
+    final = s.settle(wid, quiet=max(2.0, 1.0 + 3 * gap / 1000))
     s.screenshot(f"{label}-after")
     sizes = watch.stop()
     print(f"{label}: {len(sizes)} configure events in {STEPS} steps (at most {gap} ms apart), "
@@ -163,6 +163,16 @@ def check_centred(s, wid, label):
     dy = (y + h / 2) - SCREEN[1] / 2
     if abs(dx) > 1 or abs(dy) > 1:
         raise Failure(f"{label}: the frame's centre is {dx:+.1f},{dy:+.1f} px off the screen's")
+
+
+def check_centred_on(s, wid, owner, label):
+    """The window's frame centred on its owner's (to a pixel of rounding)."""
+    x, y, w, h = s.outer_geometry(wid)
+    ox, oy, ow, oh = s.outer_geometry(owner)
+    dx = (x + w / 2) - (ox + ow / 2)
+    dy = (y + h / 2) - (oy + oh / 2)
+    if abs(dx) > 1 or abs(dy) > 1:
+        raise Failure(f"{label}: its centre is {dx:+.1f},{dy:+.1f} px off its owner's")
 
 
 def border_grips(s, wid):
@@ -305,7 +315,7 @@ def set_state(s, wid, action, states):
     return s.settle(wid)
 
 
-def test_maximise_and_restore(s, wid, label, states, tiled=False):
+def test_maximise_and_restore(s, wid, label, states, placed_by_wm=False):
     before = s.settle(wid)
     outer = s.outer_geometry(wid)
     set_state(s, wid, "add", states)
@@ -313,7 +323,7 @@ def test_maximise_and_restore(s, wid, label, states, tiled=False):
     check_painted(s, wid, label)
     set_state(s, wid, "remove", states)
     after = s.settle(wid)
-    if not tiled and s.outer_geometry(wid) != outer:
+    if not placed_by_wm and s.outer_geometry(wid) != outer:
         raise Failure(f"{label} and restore: the frame was {outer}, is {s.outer_geometry(wid)}")
     if after[2:] != before[2:]:
         raise Failure(f"{label} and restore: the size was {before[2:]}, is {after[2:]}")
@@ -379,6 +389,14 @@ def steady_at_start(s, wid, tiled):
     return x, y, w, h
 
 
+# Weston's X window manager publishes no frame extents (_NET_FRAME_EXTENTS):
+# neither the program nor the test can know its frame, so its centre is not
+# checked there. (It puts its frame, shadow included, where the program asked
+# for the window, and back from full screen it puts the window where its
+# frame was, 32 px up and left: its place is not checked after that either.)
+UNKNOWN_FRAME = {"weston"}
+
+
 def test(s, wm):
     tiled = wm == "i3"
     if wm in harness.COMPOSITORS:
@@ -388,7 +406,7 @@ def test(s, wm):
     s.start()
     wid = s.wait_window(TITLE)
     steady_at_start(s, wid, tiled)
-    if not tiled:
+    if not tiled and wm not in UNKNOWN_FRAME:
         check_centred(s, wid, "at start")
     s.screenshot("started")
     check_painted(s, wid, "at start")
@@ -397,15 +415,18 @@ def test(s, wm):
         test_drags(s, wid, edges=wm not in CORNERS_ONLY)
         check_painted(s, wid, "after the drags")
         test_maximise_and_restore(s, wid, "maximised", ["maximized_vert", "maximized_horz"])
-    test_maximise_and_restore(s, wid, "full-screen", ["fullscreen"], tiled)
+    test_maximise_and_restore(s, wid, "full-screen", ["fullscreen"],
+                              tiled or wm in UNKNOWN_FRAME)
     if wm == "openbox":
         test_screen_edge(s, wid)
     test_keys_after_menu_and_help(s, wid)
-    if wm == "openbox":
-        s.focus(wid)
-        s.keys("alt+g", "a")
-        about = s.wait_window("About Tintwork")
-        check_fixed_dialog(s, about, "about box")
+    if not tiled and wm not in UNKNOWN_FRAME:
+        about = s.open_by_keys(wid, "About Tintwork", "alt+g", "a")
+        s.settle(about)
+        check_centred_on(s, about, wid, "about box")
+        if wm == "openbox":
+            check_fixed_dialog(s, about, "about box")
+        s.close_with_escape(about, "About Tintwork", "about box")
     s.exit_with_ctrl_x(wid)
     values = s.query(EDITION_KEY)
     if values["Puzzle1"][2] != "2" or values["Puzzle2"][2] != "1" or values["Moves"][2] != "1":
