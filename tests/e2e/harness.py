@@ -522,6 +522,14 @@ class Session:
         pos += 1
         return int(fields[1]), int(fields[2]), data[pos:]
 
+    def screen(self):
+        """The whole screen's pixels as (width, height, bytes RGB): what a
+        player sees, windows of a native Wayland program included."""
+        r = subprocess.run(["import", "-window", "root", "-depth", "8", "rgb:-"],
+                           env=self.host_env, capture_output=True, timeout=30)
+        width, height = self.screen_size
+        return width, height, r.stdout
+
     def wait_pixels(self, wid, condition, what, timeout=30):
         """The window's pixels (as pixels() gives them) once condition(them) holds."""
         deadline = time.time() + timeout
