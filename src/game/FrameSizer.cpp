@@ -39,9 +39,10 @@ TileSize FrameSizer::maximizedTile(QSize frame) const {
 }
 
 int FrameSizer::quietMs() const {
+    const int doubling = 1 << std::min(overruled_, 2);
     if (heldSeen_)
-        return kReleasedQuietMs;
-    return int(std::max<qint64>(kQuietMs, kQuietGaps * longestGap_));
+        return kReleasedQuietMs * doubling;
+    return int(std::max<qint64>(kQuietMs, kQuietGaps * longestGap_)) * doubling;
 }
 
 std::optional<TileSize> FrameSizer::given(WindowState state, QSize frame, bool pointerHeld,
@@ -71,6 +72,7 @@ std::optional<TileSize> FrameSizer::given(WindowState state, QSize frame, bool p
     } else if (news && pending_ == Pending::Answer) {
         // The window manager's answer to the rule's request, whatever it is.
         pending_ = Pending::None;
+        overruled_ = frame == asked_ ? 0 : overruled_ + 1;
         settle(frame);
     } else if (news && pending_ == Pending::None && frame != settledFrame_) {
         // Not asked for: a player's resize (a restore to the settled size is none).
@@ -102,9 +104,12 @@ std::optional<QSize> FrameSizer::settled(QSize frame, QSize room) {
         return std::nullopt;
     outcome = fitFrame(outcome, inTwips(room), n_);
     chosen_ = {QSize(toPixels(outcome.frameWidth), toPixels(outcome.frameHeight)), outcome.tile};
-    if (chosen_.frame == frame)
+    if (chosen_.frame == frame) {
+        overruled_ = 0;
         return std::nullopt;
+    }
     pending_ = Pending::Answer;
+    asked_ = chosen_.frame;
     return chosen_.frame;
 }
 

@@ -41,6 +41,11 @@ public:
     // away from the pointer.
     static constexpr int kQuietMs = 1000;
     static constexpr int kQuietGaps = 2;
+    // A compositor still resizing when the rule's size is asked for (mutter,
+    // starved of processor time, ends its drag seconds after the release)
+    // answers with another size and then gives the drag's size again: each
+    // such answer in a row doubles the quiet period (up to four times), so
+    // that the requests stop once the drag has really ended.
 
     // The frame as its load sized it, with the tile the board was laid out with.
     FrameSizer(int n, TileSize tile, QSize frame);
@@ -87,6 +92,8 @@ private:
     qint64 lastSizeAt_ = 0; // when the resize's last size came
     qint64 longestGap_ = 0; // between the resize's sizes
     bool heldSeen_ = false; // a size of the resize came with the button seen held
+    QSize asked_;           // the size last asked for
+    int overruled_ = 0;     // answers in a row that were not the size asked for
 
     void settle(QSize frame);
     TileSize maximizedTile(QSize frame) const;

@@ -165,6 +165,26 @@ private slots:
         QCOMPARE(sizer.settled({573, 300}, kScreenRoom), std::nullopt);
     }
 
+    // A compositor still dragging answers the rule's request with a size of its
+    // own and then the drag's size again: each such round doubles the quiet
+    // period; an answer of the size asked for ends the doubling.
+    void overruledAnswersLengthenTheQuiet() {
+        FrameSizer sizer(5, {795, 600}, kBuilt);
+        const QSize dragged(448, 386);
+        for (const int quiet : {1, 2, 4}) {
+            QCOMPARE(sizer.quietMs(), quiet * FrameSizer::kQuietMs);
+            sizer.given(WindowState::Normal, dragged, false, 0);
+            const QSize asked = *sizer.settled(dragged, kScreenRoom);
+            sizer.given(WindowState::Normal, asked + QSize(20, 35), false, 0);
+        }
+        sizer.given(WindowState::Normal, dragged, false, 0);
+        const QSize asked = *sizer.settled(dragged, kScreenRoom);
+        sizer.given(WindowState::Normal, asked, false, 0);
+        QVERIFY(!sizer.waiting());
+        sizer.given(WindowState::Normal, {600, 300}, false, 0);
+        QCOMPARE(sizer.quietMs(), FrameSizer::kQuietMs);
+    }
+
     // A new drag before the window manager has answered is a resize of its own.
     void dragBeforeTheAnswerIsAResize() {
         FrameSizer sizer(5, {795, 600}, kBuilt);
