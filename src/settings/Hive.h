@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -15,6 +16,7 @@ struct sqlite3;
 
 namespace tintwork {
 
+class HiveDeadline;
 class HiveSession;
 class HiveStore;
 class HiveStoreSession;
@@ -102,9 +104,17 @@ public:
     // of `andWrite` makes the file Unwritable (or Corrupt) and leaves it as it was.
     Health check(const HiveWrite& andWrite = {}) const;
 
+    // How long one operation on a SQLite hive (a session, the health check) may run,
+    // the wait for another program's lock included, before SQLite gives it up
+    // (HiveError; a health check given up finds the file Foreign): whatever a file
+    // holds, no start and no close waits on it for ever.
+    static constexpr std::chrono::milliseconds kWorkLimit{20000};
+    void setWorkLimit(std::chrono::milliseconds limit) { workLimit_ = limit; }
+
 private:
     friend class HiveSession;
     QString path_;
+    std::chrono::milliseconds workLimit_ = kWorkLimit;
     sqlite3* memory_ = nullptr;
     std::shared_ptr<const HiveStore> store_; // the registry, when the location names it
     Hive() = default;
@@ -144,6 +154,7 @@ private:
 
     std::unique_ptr<HiveStoreSession> store_; // set for the registry; db_ is then null
     sqlite3* db_ = nullptr;
+    std::unique_ptr<HiveDeadline> deadline_;
     bool ownsConnection_ = true;
     bool inTransaction_ = false;
 
