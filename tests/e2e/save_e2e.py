@@ -145,7 +145,10 @@ def two_copies_test(s, program):
     for wid in wids:
         s.settle(wid)
     plays = [[(1, 2)], [(3, 4), (5, 6)]]
-    for wid, pairs in zip(wids, plays):
+    for app, wid, pairs in zip(apps, wids, plays):
+        # The harness's waits watch its program for an early end: this copy, not the
+        # last one the kill test ended.
+        s.app = app
         exchange_by_keys(s, wid, pairs)
         s.input_handled(wid)
     for app in apps:
