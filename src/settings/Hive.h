@@ -92,8 +92,9 @@ public:
     // hive file's folder; for the registry, the local application data folder.
     static QString dataFolderFor(const QString& filePath);
 
-    // Foreign: a sound SQLite file that lacks a hive's tables, or whose tables of a
-    // hive's names have other columns. Busy: another program still held the file's
+    // Foreign: a sound SQLite file that lacks a hive's tables, whose tables of a
+    // hive's names have other columns, that holds views, indexes or triggers of
+    // someone else's on those names, or whose check ran past the work limit. Busy: another program still held the file's
     // lock when the busy timeout ran out.
     enum class Health { Ok, Corrupt, Foreign, Unreadable, Unwritable, Busy };
     // Opens the file for writing, creating it and its folder when missing,
