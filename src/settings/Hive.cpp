@@ -11,6 +11,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <optional>
 
 namespace tintwork {
 
@@ -33,6 +34,9 @@ constexpr const char* kSchema = "CREATE TABLE IF NOT EXISTS hive_keys("
 constexpr const char* kBelowCondition =
     "(path = ?1 OR (length(path) > length(?1)"
     " AND substr(path, 1, length(?1) + 1) = ?1 || '\\' COLLATE NOCASE))";
+
+// How many of SQLite's steps run between two looks at the clock.
+constexpr int kStepsBetweenLooks = 1000;
 
 [[noreturn]] void fail(sqlite3* db, const char* what) {
     const std::string reason = db ? sqlite3_errmsg(db) : "no connection";
@@ -113,6 +117,9 @@ Hive::Health failedHealth(int rc) {
     const int primary = rc & 0xff;
     if (isCorruption(rc))
         return Hive::Health::Corrupt;
+    // Given up at the time limit: a hive of ours takes a fraction of it.
+    if (primary == SQLITE_INTERRUPT)
+        return Hive::Health::Foreign;
     // Still locked by another program when the busy timeout ran out.
     if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED)
         return Hive::Health::Busy;
@@ -120,8 +127,25 @@ Hive::Health failedHealth(int rc) {
 }
 
 bool hasTable(sqlite3* db, const char* name) {
-    Statement st(db, "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?1");
+    Statement st(db,
+                 "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?1 COLLATE NOCASE");
     return st.bind(1, QString::fromLatin1(name)).step();
+}
+
+// A view, index or trigger of someone else's on a hive table's name would run that
+// someone's SQL inside our own statements (a trigger can loop for ever); a generated
+// column likewise. SQLite's names ignore ASCII case, and so does this.
+bool holdsForeignObjects(sqlite3* db) {
+    // Indexes of the tables' own constraints have no SQL text.
+    Statement objects(db, "SELECT 1 FROM sqlite_master WHERE type <> 'table' AND sql IS NOT NULL"
+                          " AND (lower(name) IN ('hive_keys', 'hive_values', 'hive_meta')"
+                          " OR lower(tbl_name) IN ('hive_keys', 'hive_values', 'hive_meta'))");
+    if (objects.step())
+        return true;
+    Statement generated(db, "SELECT 1 FROM sqlite_master AS t, pragma_table_xinfo(t.name) AS c"
+                            " WHERE t.type = 'table' AND lower(t.name) IN"
+                            " ('hive_keys', 'hive_values', 'hive_meta') AND c.hidden <> 0");
+    return generated.step();
 }
 
 // True when the file holds a hive's own tables, each with a hive's columns; other
@@ -135,13 +159,17 @@ bool holdsHiveTables(sqlite3* db) {
           QStringLiteral("type"), QStringLiteral("data")}},
         {QStringLiteral("hive_meta"), {QStringLiteral("k"), QStringLiteral("v")}},
     };
+    if (holdsForeignObjects(db))
+        return false;
     Statement tables(db, "SELECT name FROM sqlite_master"
                          " WHERE type = 'table' AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\'");
     bool othersFound = false;
     while (tables.step()) {
         const QString name = tables.text(0);
-        const auto ours = std::find_if(hiveTables.begin(), hiveTables.end(),
-                                       [&](const auto& table) { return table.first == name; });
+        const auto ours =
+            std::find_if(hiveTables.begin(), hiveTables.end(), [&](const auto& table) {
+                return table.first.compare(name, Qt::CaseInsensitive) == 0;
+            });
         if (ours == hiveTables.end()) {
             othersFound = true;
             continue;
@@ -188,6 +216,28 @@ Hive::Health checkStore(const Hive& hive, const HiveWrite& andWrite) {
 }
 
 } // namespace
+
+// Gives up every statement of a connection (SQLITE_INTERRUPT) once its time is
+// over, from its making until its end.
+class HiveDeadline {
+public:
+    HiveDeadline(sqlite3* db, std::chrono::milliseconds limit)
+        : db_(db), end_(std::chrono::steady_clock::now() + limit) {
+        sqlite3_progress_handler(db_, kStepsBetweenLooks, &HiveDeadline::passed, &end_);
+    }
+    ~HiveDeadline() { sqlite3_progress_handler(db_, 0, nullptr, nullptr); }
+    HiveDeadline(const HiveDeadline&) = delete;
+    HiveDeadline& operator=(const HiveDeadline&) = delete;
+
+private:
+    sqlite3* db_;
+    std::chrono::steady_clock::time_point end_;
+
+    static int passed(void* end) {
+        return std::chrono::steady_clock::now() >=
+               *static_cast<const std::chrono::steady_clock::time_point*>(end);
+    }
+};
 
 QString regTypeName(quint32 type) {
     switch (type) {
@@ -266,6 +316,17 @@ QString snapshotOf(const QString& filePath, const QString& folder) {
     return QString();
 }
 
+// A copy is played on and written to as the file would be, so it must hold nothing
+// that the health check would find foreign (the copy may be of a file it never saw).
+bool holdsOnlyHive(sqlite3* db) {
+    const HiveDeadline deadline(db, Hive::kWorkLimit);
+    try {
+        return holdsHiveTables(db);
+    } catch (const HiveError&) {
+        return false;
+    }
+}
+
 } // namespace
 
 std::unique_ptr<Hive> Hive::inMemoryCopyOf(const QString& filePath) {
@@ -286,7 +347,8 @@ std::unique_ptr<Hive> Hive::inMemoryCopyOf(const QString& filePath) {
     const bool copied = backup && sqlite3_backup_step(backup, -1) == SQLITE_DONE;
     sqlite3_backup_finish(backup);
     sqlite3_close(source);
-    if (!copied || sqlite3_exec(hive->memory_, kSchema, nullptr, nullptr, nullptr) != SQLITE_OK)
+    if (!copied || !holdsOnlyHive(hive->memory_) ||
+        sqlite3_exec(hive->memory_, kSchema, nullptr, nullptr, nullptr) != SQLITE_OK)
         return inMemory();
     return hive;
 }
@@ -331,6 +393,7 @@ Hive::Health Hive::check(const HiveWrite& andWrite) const {
         sqlite3_close(db);
         return Health::Unwritable;
     }
+    std::optional<HiveDeadline> deadline(std::in_place, db, workLimit_);
     Health health = Health::Ok;
     sqlite3_stmt* stmt = nullptr;
     rc = sqlite3_prepare_v2(db, "PRAGMA quick_check", -1, &stmt, nullptr);
@@ -351,7 +414,8 @@ Hive::Health Hive::check(const HiveWrite& andWrite) const {
             if (!holdsHiveTables(db))
                 health = Health::Foreign;
         } catch (const HiveError&) {
-            health = Health::Corrupt;
+            health = failedHealth(sqlite3_errcode(db)) == Health::Foreign ? Health::Foreign
+                                                                          : Health::Corrupt;
         }
     }
     if (health == Health::Ok) {
@@ -381,6 +445,7 @@ Hive::Health Hive::check(const HiveWrite& andWrite) const {
             health = failedHealth(rc);
         }
     }
+    deadline.reset();
     sqlite3_close(db);
     return health;
 }
@@ -420,6 +485,7 @@ HiveSession::HiveSession(const Hive& hive, Mode mode) {
         if (!db_)
             throw HiveError("cannot open " + hive.path_.toStdString(), sqlite3_errstr(rc));
     }
+    deadline_ = std::make_unique<HiveDeadline>(db_, hive.workLimit_);
     if (mode == Write) {
         exec("BEGIN IMMEDIATE");
         inTransaction_ = true;
@@ -428,6 +494,8 @@ HiveSession::HiveSession(const Hive& hive, Mode mode) {
 }
 
 HiveSession::~HiveSession() {
+    // Before the connection closes, and so that the rollback is never given up.
+    deadline_.reset();
     if (db_ && inTransaction_)
         sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
     if (db_ && ownsConnection_)

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -15,6 +16,7 @@ struct sqlite3;
 
 namespace tintwork {
 
+class HiveDeadline;
 class HiveSession;
 class HiveStore;
 class HiveStoreSession;
@@ -90,8 +92,9 @@ public:
     // hive file's folder; for the registry, the local application data folder.
     static QString dataFolderFor(const QString& filePath);
 
-    // Foreign: a sound SQLite file that lacks a hive's tables, or whose tables of a
-    // hive's names have other columns. Busy: another program still held the file's
+    // Foreign: a sound SQLite file that lacks a hive's tables, whose tables of a
+    // hive's names have other columns, that holds views, indexes or triggers of
+    // someone else's on those names, or whose check ran past the work limit. Busy: another program still held the file's
     // lock when the busy timeout ran out.
     enum class Health { Ok, Corrupt, Foreign, Unreadable, Unwritable, Busy };
     // Opens the file for writing, creating it and its folder when missing,
@@ -102,9 +105,17 @@ public:
     // of `andWrite` makes the file Unwritable (or Corrupt) and leaves it as it was.
     Health check(const HiveWrite& andWrite = {}) const;
 
+    // How long one operation on a SQLite hive (a session, the health check) may run,
+    // the wait for another program's lock included, before SQLite gives it up
+    // (HiveError; a health check given up finds the file Foreign): whatever a file
+    // holds, no start and no close waits on it for ever.
+    static constexpr std::chrono::milliseconds kWorkLimit{20000};
+    void setWorkLimit(std::chrono::milliseconds limit) { workLimit_ = limit; }
+
 private:
     friend class HiveSession;
     QString path_;
+    std::chrono::milliseconds workLimit_ = kWorkLimit;
     sqlite3* memory_ = nullptr;
     std::shared_ptr<const HiveStore> store_; // the registry, when the location names it
     Hive() = default;
@@ -144,6 +155,7 @@ private:
 
     std::unique_ptr<HiveStoreSession> store_; // set for the registry; db_ is then null
     sqlite3* db_ = nullptr;
+    std::unique_ptr<HiveDeadline> deadline_;
     bool ownsConnection_ = true;
     bool inTransaction_ = false;
 

@@ -2,7 +2,6 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
 
 #include <optional>
 
@@ -54,10 +53,33 @@ std::optional<QString> lineFor(const QString& line, HelpSystem system) {
     return line.mid(m.capturedLength());
 }
 
+bool isAsciiSpace(QChar c) {
+    return c == u' ' || (c >= u'\t' && c <= u'\r');
+}
+
+QStringView withoutSpaceAround(QStringView text) {
+    while (!text.isEmpty() && isAsciiSpace(text.front()))
+        text = text.mid(1);
+    while (!text.isEmpty() && isAsciiSpace(text.back()))
+        text.chop(1);
+    return text;
+}
+
+// The title of a line "== Title ==" (spaces around the title and after the line
+// allowed), or empty text. Read in one pass: a pattern that backtracks takes time
+// in the square of a long line's length.
+QString headingTitle(QStringView line) {
+    if (!line.startsWith(u"=="))
+        return QString();
+    const QStringView rest = withoutSpaceAround(line.mid(2));
+    if (rest.size() < 2 || !rest.endsWith(u"=="))
+        return QString();
+    return withoutSpaceAround(rest.chopped(2)).toString();
+}
+
 } // namespace
 
 HelpFile HelpFile::parse(const QString& text, HelpSystem system) {
-    static const QRegularExpression heading(QStringLiteral("^==\\s*(.*?)\\s*==\\s*$"));
     HelpFile file;
     std::optional<TopicBuilder> builder;
     const QStringList lines = text.split(u'\n');
@@ -68,8 +90,8 @@ HelpFile HelpFile::parse(const QString& text, HelpSystem system) {
         if (!kept || raw.startsWith(u'#'))
             continue;
         const QString& line = *kept;
-        if (const auto m = heading.match(line); m.hasMatch() && !m.captured(1).isEmpty()) {
-            file.topics_.append({m.captured(1), {}});
+        if (const QString title = headingTitle(line); !title.isEmpty()) {
+            file.topics_.append({title, {}});
             builder.emplace(file.topics_.last());
         } else if (builder) {
             builder->line(line);

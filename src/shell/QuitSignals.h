@@ -9,7 +9,8 @@ namespace tintwork {
 
 // Turns SIGTERM, SIGINT and SIGHUP into a call on the UI thread, so a request
 // to quit (or the end of the session) runs the program's orderly close. A
-// second such signal ends the process at once.
+// second such signal ends the process at once. Made just before the event loop
+// runs: the signals keep their default until then, which ends a start at once.
 class QuitSignals : public QObject {
     Q_OBJECT
 public:

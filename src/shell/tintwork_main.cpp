@@ -96,10 +96,14 @@ int main(int argc, char* argv[]) {
         else
             QCoreApplication::quit();
     };
-    QuitSignals quitSignals(closeOrderly);
     QObject::connect(&app, &QGuiApplication::commitDataRequest, closeOrderly);
 
     Main(forms, Hive::defaultFilePath(), QStringLiteral(TINTWORK_EDITION_NAME), clockSeededDraw(),
          commandLine.edgeMarks);
+    // Only from here on: until the event loop runs, nothing could carry out the
+    // orderly close, and a quit signal during the start (say, while the store is
+    // checked, or a notice waits) ends the program at once, as by default. The
+    // store's writes there are single transactions, which a kill leaves whole.
+    QuitSignals quitSignals(closeOrderly);
     return app.exec();
 }

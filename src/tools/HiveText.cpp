@@ -190,10 +190,41 @@ private:
     }
 };
 
+// What a key takes in the store: its path and the path of every key above it.
+qint64 storedSize(const QString& path) {
+    const QByteArray utf8 = path.toUtf8();
+    qint64 size = utf8.size();
+    for (qsizetype at = utf8.indexOf('\\'); at >= 0; at = utf8.indexOf('\\', at + 1))
+        size += at;
+    return size;
+}
+
+qint64 storedSize(const QString& keyPath, const NamedValue& named) {
+    return keyPath.toUtf8().size() + named.name.toUtf8().size() + named.value.data.size();
+}
+
+// Counts what an import writes, and refuses the text as soon as that is too much.
+class ImportSize {
+public:
+    void add(qint64 bytes) {
+        total_ += bytes;
+        if (total_ > kMaxImportBytes)
+            throw HiveTextError{
+                QStringLiteral("the import would write more than %1 bytes (%2 MB), the most "
+                               "it takes")
+                    .arg(kMaxImportBytes)
+                    .arg(kMaxImportBytes >> 20)};
+    }
+
+private:
+    qint64 total_ = 0;
+};
+
 } // namespace
 
 QList<HiveTextKey> parseHiveText(const QString& text) {
     QList<HiveTextKey> keys;
+    ImportSize size;
     bool headerSeen = false;
     const QStringList lines = text.split(u'\n');
     for (qsizetype i = 0; i < lines.size(); ++i) {
@@ -211,11 +242,14 @@ QList<HiveTextKey> parseHiveText(const QString& text) {
                 const QString path = keyPath(line.mid(1, line.size() - 2));
                 if (path.isEmpty())
                     throw HiveTextError{QStringLiteral("the root HKLM holds no values")};
+                size.add(storedSize(path));
                 keys.append({path, {}});
             } else if (keys.isEmpty()) {
                 throw HiveTextError{QStringLiteral("a value before the first [key]")};
             } else {
-                keys.last().values.append(LineParser(line).value());
+                const NamedValue named = LineParser(line).value();
+                size.add(storedSize(keys.last().path, named));
+                keys.last().values.append(named);
             }
         } catch (const HiveTextError& e) {
             throw HiveTextError{QStringLiteral("line %1: %2").arg(i + 1).arg(e.message)};

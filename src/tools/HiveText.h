@@ -31,6 +31,10 @@ inline constexpr int kMaxValueSize = 1 << 20;
 // square of a path's length, since every key above it is stored as well.
 inline constexpr int kMaxKeyDepth = 32;
 inline constexpr int kMaxKeyNameBytes = 255;
+// The most one import writes: its keys' paths (each key above one counted too), its
+// values' names and bytes. A player's whole store is a few kilobytes; a file asking
+// for more is refused whole, before anything is written.
+inline constexpr qint64 kMaxImportBytes = 16 << 20;
 
 // What is wrong with a key path or a line of the text, for the player.
 struct HiveTextError {
@@ -54,8 +58,9 @@ struct HiveTextKey {
     QString path;
     QList<NamedValue> values;
 };
-// Reads an export. Throws HiveTextError, naming the line, at the first fault:
-// nothing of a faulty text is taken.
+// Reads an export. Throws HiveTextError, naming the line, at the first fault (a
+// text that would write more than kMaxImportBytes included): nothing of a faulty
+// text is taken.
 QList<HiveTextKey> parseHiveText(const QString& text);
 
 } // namespace tintwork

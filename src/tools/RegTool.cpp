@@ -94,10 +94,13 @@ QString RegTool::usage() const {
                "NAME \"(Default)\" is the key's default value, which add also stores when NAME\n"
                "is omitted. --size N sets the stored byte count (at least the text and its\n"
                "NUL); without it a text value that add replaces keeps its byte count.\n"
+               "An import writes at most %4 MB (key paths, value names and bytes); a larger\n"
+               "one is refused whole.\n"
                "Exit status: 0 done, 1 missing key, value or file, or a bad file, 2 bad usage.\n")
         .arg(hive_.filePath())
         .arg(kMaxKeyDepth)
-        .arg(kMaxKeyNameBytes);
+        .arg(kMaxKeyNameBytes)
+        .arg(kMaxImportBytes >> 20);
 }
 
 int RegTool::run(const QStringList& args, QTextStream& out, QTextStream& err) const {

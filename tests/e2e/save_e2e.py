@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """The saved game in bad weather, with the real program: killed while it saves, two
-copies closing at once, a full disk.
+copies closing at once, a full disk, a signal while the start waits on the store.
 
 The game's test program (tintwork-test-hooks) announces each value its save has
 written on standard error and waits TINTWORK_SAVE_STALL_MS after it, so a kill can
@@ -146,7 +146,10 @@ def two_copies_test(s, program):
     for wid in wids:
         s.settle(wid)
     plays = [[(1, 2)], [(3, 4), (5, 6)]]
-    for wid, pairs in zip(wids, plays):
+    for app, wid, pairs in zip(apps, wids, plays):
+        # The harness's waits watch its program for an early end: this copy, not the
+        # last one the kill test ended.
+        s.app = app
         exchange_by_keys(s, wid, pairs)
         s.input_handled(wid)
     for app in apps:
@@ -361,11 +364,52 @@ def locked_store_test(s, program):
     print("locked store: the notice came, the saved game was shown, the file was kept")
 
 
+def holds_open(pid, path):
+    """True when the process has the file open."""
+    folder = f"/proc/{pid}/fd"
+    try:
+        return any(os.path.realpath(os.path.join(folder, fd)) == path for fd in os.listdir(folder))
+    except OSError:
+        return False
+
+
+def signal_during_start_test(s, program):
+    """SIGTERM ends a start that is held up: while the store check waits on another
+    program's lock, and while the notice about it waits for the player. Nothing of
+    the start could save anything yet, so the program ends at once, by the signal."""
+    store = os.path.realpath(os.path.join(s.data_home, "tintwork", "hive.sqlite3"))
+    holder = subprocess.Popen([os.path.join(s.build_dir, "tests", "tw_store_probe"), "hold-lock",
+                               store, "exclusive"], stdout=subprocess.PIPE, text=True)
+    try:
+        if holder.stdout.readline().strip() != "locked":
+            raise Failure("the second process did not take the store's lock")
+        with open(store, "rb") as f:
+            before = f.read()
+        for point in ("store check", "notice"):
+            app = s.start(program)
+            if point == "store check":
+                harness.wait_for(lambda: holds_open(app.pid, store), "the store check")
+            else:
+                s.wait_window("Tintwork", timeout=30)
+            app.send_signal(signal.SIGTERM)
+            status = s.wait_exit(timeout=30)
+            if status != -signal.SIGTERM:
+                raise Failure(f"SIGTERM during the {point}: the program ended with {status}")
+            print(f"SIGTERM during the start's {point}: the program ended by the signal")
+        with open(store, "rb") as f:
+            if f.read() != before:
+                raise Failure("a start ended by a signal changed the store")
+    finally:
+        holder.kill()
+        holder.wait()
+
+
 def test(s):
     program = kill_test(s)
     two_copies_test(s, program)
     deleted_store_test(s, program)
     locked_store_test(s, program)
+    signal_during_start_test(s, program)
     full_disk_test(s)
     full_disk_during_play_test(s)
 

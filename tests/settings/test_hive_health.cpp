@@ -81,6 +81,15 @@ void makeForeignFile(const QString& path, const char* schema) {
     sqlite3_close(db);
 }
 
+// A trigger on the store's own table that never ends: every write of a value, and
+// the health check's write, would run it.
+constexpr const char* kEndlessTrigger =
+    "CREATE TRIGGER endless AFTER INSERT ON hive_meta BEGIN"
+    " SELECT count(*) FROM (WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n)"
+    " SELECT x FROM n); END;"
+    "CREATE TRIGGER endless_values AFTER UPDATE ON hive_values BEGIN"
+    " INSERT INTO hive_meta VALUES('loop', 1); END;";
+
 void storeValue(const QString& path, const QString& name, const RegValue& value) {
     const Hive hive(path);
     HiveSession session(hive, HiveSession::Write);
@@ -103,6 +112,13 @@ void makeOddStore(const QString& kind, const QString& path) {
     } else if (kind == u"beside another table") {
         makeSavedGame(path, QStringLiteral("7"));
         makeForeignFile(path, "CREATE TABLE notes(text TEXT);");
+    } else if (kind == u"trigger") {
+        makeSavedGame(path, QStringLiteral("7"));
+        makeForeignFile(path, kEndlessTrigger);
+    } else if (kind == u"view") {
+        makeForeignFile(path, "CREATE TABLE hive_keys(path TEXT PRIMARY KEY) WITHOUT ROWID;"
+                              "CREATE VIEW hive_values(id, key, name, type, data)"
+                              " AS SELECT 1, 'SOFTWARE', 'Moves', 1, '7';");
     } else if (kind == u"zero length") {
         QVERIFY(writeBytes(path, QByteArray()));
     } else if (kind == u"a folder") {
@@ -215,6 +231,7 @@ private slots:
     void killedWriterIsRolledBack();
     void oddStores_data();
     void oddStores();
+    void endlessWorkIsGivenUp();
     void failedSaveKeepsTheLastGoodStore();
     void failedFlagWriteIsKeptForTheClose();
     void storeLockedByAnotherProgram_data();
@@ -399,6 +416,15 @@ void TestHiveHealth::oddStores_data() {
         << "foreign columns"
         << "is not a saved game of Tintwork" << true << false << "0 min|0 times|1/25"
         << firstGameSaved;
+    // Someone else's SQL that would run inside the store's own statements.
+    QTest::newRow("a trigger on the store's own table")
+        << "trigger"
+        << "is not a saved game of Tintwork" << true << false << "0 min|0 times|1/25"
+        << firstGameSaved;
+    QTest::newRow("a view in place of the store's table")
+        << "view"
+        << "is not a saved game of Tintwork" << true << false << "0 min|0 times|1/25"
+        << firstGameSaved;
     // A table of some other tool beside the store's own does not make the file foreign.
     QTest::newRow("a saved game beside another tool's table")
         << "beside another table"
@@ -479,6 +505,27 @@ void TestHiveHealth::oddStores() {
     for (const char* name : {"Moves", "Duration", "Puzzle1", "Puzzle2"})
         found.append(savedText(file, QString::fromLatin1(name)));
     QCOMPARE(found, saved);
+}
+
+// Whatever a file holds, an operation on it ends by the work limit: here a trigger
+// that never ends, met by a session that skips the health check (as the store tool
+// does). The write fails as a whole and the file keeps the game.
+void TestHiveHealth::endlessWorkIsGivenUp() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("hive.sqlite3"));
+    makeSavedGame(path, QStringLiteral("7"));
+    makeForeignFile(path, kEndlessTrigger);
+    Hive hive(path);
+    hive.setWorkLimit(std::chrono::milliseconds(200));
+
+    {
+        HiveSession session(hive, HiveSession::Write);
+        QVERIFY_THROWS_EXCEPTION(
+            HiveError, session.setValue(QStringLiteral("SOFTWARE\\Tintwork\\Demo"),
+                                        QStringLiteral("Moves"), text(QStringLiteral("8"))));
+    }
+
+    QCOMPARE(savedText(hive, QStringLiteral("Moves")), QStringLiteral("REG_SZ 50 7"));
 }
 
 // A file system that refuses to let any file grow, as a full one does: the save

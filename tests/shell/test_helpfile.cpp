@@ -53,6 +53,13 @@ private slots:
         QTest::newRow("no heading, no topic") << "just text\n" << QStringList{} << QStringList{};
         QTest::newRow("empty heading is text") << "== ==\n== T ==\n"
                                                << QStringList{"T"} << QStringList{};
+        QTest::newRow("heading marks inside a title, spaces after the line")
+            << "== a == b ==  \t\n===\n  == indented ==\n==c= ==\n"
+            << QStringList{"a == b", "c="} << QStringList{"P:=== == indented =="};
+        // Once read in time of the square of the line's length: half a minute here.
+        QTest::newRow("an open heading with 200000 spaces")
+            << "== T ==\n== a" + QString(200000, u' ') + "\n"
+            << QStringList{"T"} << QStringList{"P:== a"};
     }
     void parse() {
         QFETCH(QString, text);

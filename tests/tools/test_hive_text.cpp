@@ -121,6 +121,12 @@ private slots:
                                  << "line 3: bad hex byte \"0g\"";
         QTest::newRow("text after data") << withHeader("[HKLM\\K]\n@=REG_SZ:2:\"a\" b")
                                          << "line 3: unexpected text after the data";
+        // A few bytes a line, each asking for a megabyte: the 16th passes the total.
+        QTest::newRow("more than an import writes")
+            << withHeader("[HKLM\\K]\n" +
+                          QStringLiteral("\"a\"=REG_BINARY:1048576:hex:\n").repeated(17))
+            << "line 18: the import would write more than 16777216 bytes (16 MB), the most it "
+               "takes";
     }
     void faultyTexts() {
         QFETCH(QString, text);

@@ -200,6 +200,11 @@ void TestRegTool::failures_data() {
     QTest::newRow("import: unknown type")
         << QStringList{"import", "FILE"} << header + "\"a\"=REG_TEXT:1:\"\"\n"
         << 1 << "line 3";
+    QTest::newRow("import: more than an import writes")
+        << QStringList{"import", "FILE"}
+        << header + QByteArray("\"a\"=REG_BINARY:1048576:hex:\n").repeated(17) << 1
+        << "line 18: the import would write more than 16777216 bytes (16 MB), the most it takes; "
+           "nothing was imported.";
 
     QTest::newRow("no command") << QStringList{} << QByteArray() << 2 << "Usage:";
     QTest::newRow("unknown command") << QStringList{"list"} << QByteArray() << 2 << "Usage:";
