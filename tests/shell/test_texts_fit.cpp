@@ -91,7 +91,7 @@ private slots:
         QTest::addColumn<bool>("smaller"); // whether its font gets smaller
         QTest::newRow("fits: kept") << 2 << 3 << 4 << false;
         QTest::newRow("grows into the room") << 3 << 2 << 4 << false;
-        QTest::newRow("too little room: smaller font") << 4 << 2 << 3 << true;
+        QTest::newRow("too little room: smaller font") << 5 << 2 << 4 << true;
     }
     void fitLabelText() {
         QFETCH(int, lines);
