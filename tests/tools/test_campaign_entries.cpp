@@ -2,6 +2,7 @@
 // the record as the entry form writes it, the table of the valid ones, one entry
 // per installation, and the draw.
 #include "campaign/EntryRecord.h"
+#include "support/EntryInputsFixture.h"
 #include "tools/CampaignEntries.h"
 
 #include <QDir>
@@ -21,25 +22,7 @@ const QString kCode = QStringLiteral("042-007-913-500");
 const QString kFileName = kCode + QStringLiteral(".csv");
 
 EntryInputs fixture(const QString& code = kCode) {
-    EntryInputs in;
-    in.edition = QStringLiteral("Gold");
-    in.installationCode = code;
-    in.machineName = QStringLiteral("DESKTOP-7");
-    in.logonName = QStringLiteral("ann");
-    in.entryTime = QStringLiteral("3/14/26 9:26:53 AM");
-    in.startingDate = QStringLiteral("1/2/26 3:04:05 AM");
-    in.moves = 212;
-    in.duration = 3725;
-    in.correctTiles = QStringLiteral("25/25");
-    in.completeHelp = QStringLiteral("FALSE");
-    in.fullName = QStringLiteral("Ann Lee");
-    in.emailAccount = QStringLiteral("ann@example.org");
-    in.country = QStringLiteral("Canada");
-    in.sex = Sex::Female;
-    in.age = QStringLiteral("26 to 40");
-    in.income = QStringLiteral("US$2,001 to US$3,000");
-    in.occupation = QStringLiteral("Teacher");
-    return in;
+    return test::sampleEntry(code);
 }
 
 QByteArray recordBytes(const EntryInputs& in = fixture()) {
