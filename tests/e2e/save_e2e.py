@@ -7,6 +7,7 @@ written on standard error and waits TINTWORK_SAVE_STALL_MS after it, so a kill c
 land at a known point inside the save. After every run the store must hold one
 whole game: the old one or the new one, never a mix.
 """
+import contextlib
 import os
 import re
 import signal
@@ -332,11 +333,10 @@ def deleted_store_test(s, program):
     print(f"deleted store: made anew by the close (code {old_code} -> {code}), game saved")
 
 
-def locked_store_test(s, program):
-    """Another program holds the store's exclusive lock: after the busy timeout the
-    saved game is shown with a notice, and the close leaves the file as it was."""
-    old = saved_game(s)
-    store = os.path.join(s.data_home, "tintwork", "hive.sqlite3")
+@contextlib.contextmanager
+def lock_held(s, store):
+    """Another program holds the store's exclusive lock while the block runs; the
+    block gets the file's bytes as they were when the lock was taken."""
     holder = subprocess.Popen([os.path.join(s.build_dir, "tests", "tw_store_probe"), "hold-lock",
                                store, "exclusive"], stdout=subprocess.PIPE, text=True)
     try:
@@ -344,6 +344,18 @@ def locked_store_test(s, program):
             raise Failure("the second process did not take the store's lock")
         with open(store, "rb") as f:
             before = f.read()
+        yield before
+    finally:
+        holder.kill()
+        holder.wait()
+
+
+def locked_store_test(s, program):
+    """Another program holds the store's exclusive lock: after the busy timeout the
+    saved game is shown with a notice, and the close leaves the file as it was."""
+    old = saved_game(s)
+    store = os.path.join(s.data_home, "tintwork", "hive.sqlite3")
+    with lock_held(s, store) as before:
         s.start(program)
         notice = s.wait_window("Tintwork", timeout=30)
         s.screenshot("store-locked")
@@ -356,9 +368,6 @@ def locked_store_test(s, program):
         with open(store, "rb") as f:
             if f.read() != before:
                 raise Failure("the locked store was changed")
-    finally:
-        holder.kill()
-        holder.wait()
     if saved_game(s) != old:
         raise Failure("the saved game changed although the store was locked")
     print("locked store: the notice came, the saved game was shown, the file was kept")
@@ -378,13 +387,7 @@ def signal_during_start_test(s, program):
     program's lock, and while the notice about it waits for the player. Nothing of
     the start could save anything yet, so the program ends at once, by the signal."""
     store = os.path.realpath(os.path.join(s.data_home, "tintwork", "hive.sqlite3"))
-    holder = subprocess.Popen([os.path.join(s.build_dir, "tests", "tw_store_probe"), "hold-lock",
-                               store, "exclusive"], stdout=subprocess.PIPE, text=True)
-    try:
-        if holder.stdout.readline().strip() != "locked":
-            raise Failure("the second process did not take the store's lock")
-        with open(store, "rb") as f:
-            before = f.read()
+    with lock_held(s, store) as before:
         for point in ("store check", "notice"):
             app = s.start(program)
             if point == "store check":
@@ -399,9 +402,6 @@ def signal_during_start_test(s, program):
         with open(store, "rb") as f:
             if f.read() != before:
                 raise Failure("a start ended by a signal changed the store")
-    finally:
-        holder.kill()
-        holder.wait()
 
 
 def test(s):
