@@ -59,9 +59,10 @@ struct WindowsFixture {
     void dragFrameTo(QSize size) {
         fake->pointer.held = true;
         frame().resize(size);
-        QTRY_VERIFY(frame().sizer()->resizing());
+        QTRY_VERIFY(frame().sizer()->dragging());
         fake->pointer.held = false;
-        QTRY_VERIFY(!frame().sizer()->waiting());
+        QTRY_VERIFY(!frame().sizer()->dragging());
+        QCoreApplication::processEvents(); // the window system's answer
     }
     QStringList visibleMenu() {
         QStringList captions;
