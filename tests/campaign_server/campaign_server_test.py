@@ -111,15 +111,8 @@ def check_logins(server):
 
 
 def check_data_needs_tls(server):
-    client = tls_client(server)
-    try:
-        client.prot_c()  # data in clear
-        store(client, ENTRY, b"in clear\r\n")
-        raise Failure("an upload with its data in clear was accepted")
-    except REFUSED as e:
-        print(f"data in clear: refused ({e})")
-    finally:
-        client.close()
+    check_refused(server, "data in clear",
+                  lambda c: (c.prot_c(), store(c, ENTRY, b"in clear\r\n"))[1])
 
 
 def check_parent_unreachable(server):
@@ -156,14 +149,7 @@ def check_store_and_replace(server):
 
 
 def check_size_limit(server):
-    client = tls_client(server)
-    try:
-        store(client, OTHER, b"x" * (70 * 1024))
-        raise Failure("an upload beyond the size limit was accepted")
-    except REFUSED as e:
-        print(f"oversized upload: refused ({e})")
-    finally:
-        client.close()
+    check_refused(server, "oversized upload", lambda c: store(c, OTHER, b"x" * (70 * 1024)))
 
 
 def check_cut_upload(server):
