@@ -41,8 +41,14 @@ TileSize FrameSizer::maximizedTile(QSize frame) const {
 int FrameSizer::quietMs() const {
     const int doubling = 1 << std::min(overruled_, 2);
     if (heldSeen_)
-        return kReleasedQuietMs * doubling;
+        return int(std::clamp<qint64>(kQuietGaps * longestGap_, kReleasedQuietMs, kQuietMs)) *
+               doubling;
     return int(std::max<qint64>(kQuietMs, kQuietGaps * longestGap_)) * doubling;
+}
+
+bool FrameSizer::quietPassed(bool pointerHeld) {
+    const bool released = std::exchange(heldAtCheck_, pointerHeld);
+    return !pointerHeld && !released;
 }
 
 std::optional<TileSize> FrameSizer::given(WindowState state, QSize frame, bool pointerHeld,
@@ -53,6 +59,7 @@ std::optional<TileSize> FrameSizer::given(WindowState state, QSize frame, bool p
     } else if (news) { // a new resize, or none
         longestGap_ = 0;
         heldSeen_ = false;
+        heldAtCheck_ = false;
     }
     heldSeen_ = heldSeen_ || pointerHeld;
     if (news)

@@ -29,8 +29,10 @@ namespace tintwork::layout {
 // on any steady clock.
 class FrameSizer {
 public:
-    // The quiet period after a resize whose button was seen held and let go:
-    // the window manager's last size comes at once.
+    // The quiet period of a resize whose button was seen held: at least
+    // kReleasedQuietMs, twice the longest gap between its sizes (the window
+    // manager's pace on a busy machine), at most kQuietMs. It passes once more
+    // after the button is first seen let go (quietPassed()).
     static constexpr int kReleasedQuietMs = 100;
     // Otherwise the quiet period is at least kQuietMs, and kQuietGaps times the
     // longest gap between the resize's sizes so far. A compositor sends a size
@@ -60,6 +62,14 @@ public:
     // sizes to settle: the window calls settled() once none has come for quietMs().
     bool waiting() const { return pending_ != Pending::None; }
     int quietMs() const;
+    // The quiet period has run out with the pointer's button `pointerHeld` (as
+    // the window system tells; never where it cannot see the button). True when
+    // the window may call settled(); false when the period starts again: while
+    // the button is held, and once more when it is first seen let go. The
+    // period may run out just after the release, before the window manager's
+    // size for it (its last) has come; the rule asked for then would start
+    // from the size before.
+    bool quietPassed(bool pointerHeld);
     // True while the player's resize goes on (it has not settled yet).
     bool resizing() const { return pending_ == Pending::Resize; }
 
@@ -89,11 +99,12 @@ private:
     QSize settledFrame_; // the normal frame's size that LastWidth/LastHeight hold
     QSize lastGiven_;
     WindowState lastState_ = WindowState::Normal;
-    qint64 lastSizeAt_ = 0; // when the resize's last size came
-    qint64 longestGap_ = 0; // between the resize's sizes
-    bool heldSeen_ = false; // a size of the resize came with the button seen held
-    QSize asked_;           // the size last asked for
-    int overruled_ = 0;     // answers in a row that were not the size asked for
+    qint64 lastSizeAt_ = 0;    // when the resize's last size came
+    qint64 longestGap_ = 0;    // between the resize's sizes
+    bool heldSeen_ = false;    // a size of the resize came with the button seen held
+    bool heldAtCheck_ = false; // the button was held when the quiet period last ran out
+    QSize asked_;              // the size last asked for
+    int overruled_ = 0;        // answers in a row that were not the size asked for
 
     void settle(QSize frame);
     TileSize maximizedTile(QSize frame) const;

@@ -130,8 +130,8 @@ void MDIForm1::MDIForm_Resize() {
 void MDIForm1::resizeSettled() {
     if (!sizer_->waiting())
         return;
-    if (forms_.platform.pointer.buttonHeld()) {
-        quiet_.start(sizer_->quietMs()); // the drag goes on where the sizes pause
+    if (!sizer_->quietPassed(forms_.platform.pointer.buttonHeld())) {
+        quiet_.start(sizer_->quietMs()); // held, or let go just now
         return;
     }
     if (const std::optional<QSize> rule = sizer_->settled(size(), room())) {

@@ -84,7 +84,8 @@ private slots:
     // The quiet period that ends a resize outlasts its longest gap between
     // sizes, twice over, and is never shorter than kQuietMs; a new resize
     // measures afresh.
-    // Where the button was seen held, its release ends the resize at once.
+    // Where the button was seen held, the window manager's pace decides
+    // (bounded both ways): its last size comes at the release.
     void quietPeriodOutlastsTheGaps_data() {
         QTest::addColumn<QList<int>>("times");
         QTest::addColumn<bool>("seen");
@@ -94,8 +95,12 @@ private slots:
         QTest::newRow("an idle machine's frames")
             << QList<int>{500, 517, 534, 567} << false << FrameSizer::kQuietMs;
         QTest::newRow("a busy machine") << QList<int>{500, 600, 1500, 2400} << false << 1800;
-        QTest::newRow("the button seen held")
-            << QList<int>{500, 600, 1500, 2400} << true << FrameSizer::kReleasedQuietMs;
+        QTest::newRow("the button seen held, an idle machine")
+            << QList<int>{500, 517, 534, 567} << true << FrameSizer::kReleasedQuietMs;
+        QTest::newRow("the button seen held, a busy window manager")
+            << QList<int>{500, 600, 712} << true << 224;
+        QTest::newRow("the button seen held, a pause of the hand")
+            << QList<int>{500, 600, 1500, 2400} << true << FrameSizer::kQuietMs;
     }
     void quietPeriodOutlastsTheGaps() {
         QFETCH(QList<int>, times);
@@ -110,6 +115,29 @@ private slots:
         sizer.given(WindowState::Normal, asked, false, 5000);
         sizer.given(WindowState::Normal, {700, 400}, false, 9000);
         QCOMPARE(sizer.quietMs(), FrameSizer::kQuietMs);
+    }
+
+    // The quiet period runs out while the button is held (the hand pauses) and
+    // just after its release, before the window manager's size for the release
+    // has come: each time it starts again, and it passes only when the button
+    // was already let go at the check before. Where the button is never seen,
+    // the first check passes.
+    void quietPassesAfterTheRelease_data() {
+        QTest::addColumn<QList<bool>>("held");
+        QTest::addColumn<QList<bool>>("passed");
+        QTest::newRow("never seen") << QList<bool>{false} << QList<bool>{true};
+        QTest::newRow("held, then let go")
+            << QList<bool>{true, true, false, false} << QList<bool>{false, false, false, true};
+        QTest::newRow("pressed again at once") << QList<bool>{true, false, true, false, false}
+                                               << QList<bool>{false, false, false, false, true};
+    }
+    void quietPassesAfterTheRelease() {
+        QFETCH(QList<bool>, held);
+        QFETCH(QList<bool>, passed);
+        FrameSizer sizer(5, {795, 600}, kBuilt);
+        sizer.given(WindowState::Normal, {400, 300}, held.first(), 0);
+        for (int i = 0; i < held.size(); ++i)
+            QCOMPARE(sizer.quietPassed(held[i]), passed[i]);
     }
 
     void dragBackToItsStartAsksNothing() {
