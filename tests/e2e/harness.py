@@ -4,6 +4,7 @@ Used by the end-to-end tests in this folder. Each test gets its own X display,
 its own XDG_DATA_HOME (so its own saved game) and SDL's disk audio driver, so no
 sound server is needed and what the program plays can be inspected.
 """
+import ctypes
 import os
 import re
 import shutil
@@ -20,6 +21,21 @@ MODULES = ("libtintwork-transfer.so", "libtintwork-sound.so")
 
 class Failure(Exception):
     pass
+
+
+_PR_SET_PDEATHSIG = 1
+_libc = ctypes.CDLL(None, use_errno=True)
+
+
+def end_with_test():
+    """For preexec_fn: the child is sent SIGTERM when the test's process dies,
+    however it dies (a timeout's SIGKILL runs no cleanup), so that no server or
+    compositor outlives its test. Set after any change of user, which clears it."""
+    _libc.prctl(_PR_SET_PDEATHSIG, signal.SIGTERM, 0, 0, 0)
+
+
+def _ended_by_signal(signum, _frame):
+    raise SystemExit(f"ended by signal {signum}")
 
 
 def wait_for(condition, what, timeout=30, interval=0.05):
@@ -149,7 +165,8 @@ class Session:
         self.xvfb = subprocess.Popen(
             ["Xvfb", "-displayfd", str(write_end), "-screen", "0", screen, "-nolisten", "tcp",
              "-noreset"],
-            pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+            preexec_fn=end_with_test)
         os.close(write_end)
         with os.fdopen(read_end) as announced:
             number = announced.readline().strip()
@@ -216,7 +233,8 @@ class Session:
         self.wm_name = name
         log_path = os.path.join(self.tmp, "wm.log")
         with open(log_path, "w") as log:
-            self.wm = subprocess.Popen(command, env=env, stdout=log, stderr=subprocess.STDOUT)
+            self.wm = subprocess.Popen(command, env=env, stdout=log, stderr=subprocess.STDOUT,
+                                       preexec_fn=end_with_test)
         deadline = time.time() + 30
         while "window id" not in self.xprop("-root", "_NET_SUPPORTING_WM_CHECK"):
             if time.time() > deadline or self.wm.poll() is not None:
@@ -245,9 +263,10 @@ class Session:
             f.write(f"#!/bin/sh\nxhost +si:localuser:root >/dev/null 2>&1\n"
                     f"printf '%s\\n' \"$DISPLAY\" \"$WAYLAND_DISPLAY\" "
                     f"\"$XAUTHORITY\" > {reported}.new && mv {reported}.new {reported}\n"
-                    "exec sleep 100000\n")
+                    # Stays (a client some compositors want) while its parent lives.
+                    "while kill -0 $PPID 2>/dev/null; do sleep 1; done\n")
         os.chmod(report, 0o755)
-        preexec = None
+        preexec = end_with_test
         if unprivileged:
             # It refuses root: it, its folders and the game belong to a plain user.
             self.app_user = UNPRIVILEGED
@@ -284,13 +303,15 @@ class Session:
         os.setgroups([])
         os.setgid(UNPRIVILEGED[1])
         os.setuid(UNPRIVILEGED[0])
+        end_with_test()
 
     def start_session_bus(self):
         """A D-Bus session bus for this session only; returns its address."""
         address = f"unix:path={os.path.join(self.tmp, 'bus')}"
         self.bus = subprocess.Popen(["dbus-daemon", "--session", "--nofork", "--nopidfile",
                                      f"--address={address}"], env=self.env,
-                                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+                                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                                    preexec_fn=end_with_test)
         deadline = time.time() + 10
         while not os.path.exists(os.path.join(self.tmp, "bus")):
             if time.time() > deadline or self.bus.poll() is not None:
@@ -304,7 +325,8 @@ class Session:
         env.update(extra_env or {})
         self.app = subprocess.Popen([os.path.join(self.build_dir, program), *args], env=env,
                                     stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
-                                    preexec_fn=self.drop_privileges if self.app_user else None)
+                                    preexec_fn=self.drop_privileges if self.app_user
+                                    else end_with_test)
         return self.app
 
     def wait_exit(self, timeout=30):
@@ -578,25 +600,32 @@ class Session:
         return values
 
     def close(self):
-        if self.app and self.app.poll() is None:
-            self.app.kill()
-            self.app.wait()
-        if self.compositor and self.compositor.poll() is None:
-            # With the clients it started (the displays' report).
-            os.killpg(self.compositor.pid, signal.SIGTERM)
-        for process in (self.wm, self.bus):
-            if process and process.poll() is None:
-                process.terminate()
+        """Ends everything the session started, whatever state it is in: each
+        step on its own, so that one that fails leaves none of the others running."""
+        def end(process, group=False):
+            if not process or process.poll() is not None:
+                return
+            try:
+                if group:  # with the clients it started (XWayland, the displays' report)
+                    os.killpg(process.pid, signal.SIGTERM)
+                else:
+                    process.terminate()
+                process.wait(timeout=10)
+            except subprocess.TimeoutExpired:
+                process.kill()
+                process.wait()
+            except OSError:
+                pass
+            if group:
                 try:
-                    process.wait(timeout=10)
-                except subprocess.TimeoutExpired:
-                    process.kill()
-                    process.wait()
-        self.xvfb.send_signal(signal.SIGTERM)
-        try:
-            self.xvfb.wait(timeout=5)
-        except subprocess.TimeoutExpired:
-            self.xvfb.kill()
+                    os.killpg(process.pid, signal.SIGKILL)
+                except OSError:
+                    pass
+
+        end(self.app)
+        end(self.compositor, group=True)
+        for process in (self.wm, self.bus, self.xvfb):
+            end(process)
         shutil.rmtree(self.tmp, ignore_errors=True)
 
 
@@ -646,7 +675,10 @@ def wait_board(session, wid):
 
 def run(test, build_dir, name, session_class=None):
     """Runs test(session) in a new session (a Session unless session_class says
-    otherwise); prints a closing line and returns its status."""
+    otherwise); prints a closing line and returns its status. A test ended by
+    a signal ends its session's processes too."""
+    for signum in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
+        signal.signal(signum, _ended_by_signal)
     session = (session_class or Session)(build_dir, name)
     try:
         test(session)
