@@ -41,26 +41,31 @@ def rule_width(height):
 
 
 class ConfigureWatch:
-    """Counts the ConfigureNotify events of one window (xev on its structure events).
-    Returns once xev is listening: a property of the test's own, set on the window
-    until xev reports its change."""
+    """Counts the ConfigureNotify events of one window (xev on its structure
+    events; "root": the root window's substructure, where a program's requests
+    to the window manager go). Returns once xev is listening: a property of the
+    test's own, set on the window until xev reports its change."""
 
     PROBE = "_TINTWORK_TEST_PROBE"
 
     def __init__(self, session, wid):
-        self.xev = subprocess.Popen(["xev", "-id", wid, "-event", "structure", "-event",
-                                     "property"], env=session.env, stdout=subprocess.PIPE,
-                                    text=True)
+        which, structure = (["-root"], "substructure") if wid == "root" else (["-id", wid],
+                                                                              "structure")
+        self.xev = subprocess.Popen(["xev", *which, "-event", structure, "-event", "property"],
+                                    env=session.env, stdout=subprocess.PIPE, text=True)
         self.lines = []
         self.times = []
         self.reader = threading.Thread(target=self.read, daemon=True)
         self.reader.start()
 
         def listening():
-            session.xprop("-id", wid, "-f", self.PROBE, "8s", "-set", self.PROBE, "1")
-            return any(self.PROBE in line for line in list(self.lines))
+            session.xprop(*which, "-f", self.PROBE, "8s", "-set", self.PROBE, "1")
+            return self.saw(self.PROBE)
 
         harness.wait_for(listening, "xev to listen to the window", interval=0.1)
+
+    def saw(self, text):
+        return any(text in line for line in list(self.lines))
 
     def read(self):
         for line in self.xev.stdout:
@@ -90,13 +95,21 @@ def drag(s, wid, grip, target, label, reach=None):
     once the window has that extent (or has stopped short of it), as a player
     lets go when the border has caught up with the pointer."""
     watch = ConfigureWatch(s, wid)
-    # The X server sends the press, and the motions after it, to whoever holds the
-    # pointer then (the window manager's border, or the grip that hands the drag
-    # to it), in order: nothing to wait for between them. The pause between the
-    # steps is the pace of a player's hand, not a wait for the program; where the
-    # drag ends is waited for below.
+    # The X server sends the press, and the motions after it, to whoever holds
+    # the pointer then, in order: a window manager's border needs no wait. The
+    # size grip hands the drag to the window manager (_NET_WM_MOVERESIZE) only
+    # once the program has handled the press; a window manager that gets it
+    # after the pointer has moved on starts the drag there, and one that gets
+    # it after the release (weston) drops it. So the pointer moves only then.
+    # The pause between the steps is the pace of a player's hand, not a wait
+    # for the program; where the drag ends is waited for below.
+    handover = ConfigureWatch(s, "root") if handed_over(s, wid, grip) else None
     s.xdotool("mousemove", "--sync", *grip)
     s.xdotool("mousedown", 1)
+    if handover:
+        harness.wait_for(lambda: handover.saw("_NET_WM_MOVERESIZE"),
+                         f"{label}: the grip to hand the drag to the window manager")
+        handover.stop()
     for i in range(1, STEPS + 1):
         x = grip[0] + (target[0] - grip[0]) * i // STEPS
         y = grip[1] + (target[1] - grip[1]) * i // STEPS
@@ -118,6 +131,14 @@ def drag(s, wid, grip, target, label, reach=None):
     print(f"{label}: {len(sizes)} configure events in {STEPS} steps (at most {gap} ms apart), "
           f"final {final}")
     return sizes, final
+
+
+def handed_over(s, wid, grip):
+    """True when a press at `grip` is on the frame's own size grip (inside the
+    window) and the window manager takes drags handed to it, as the program asks."""
+    x, y, w, h = s.client_geometry(wid)
+    inside = x <= grip[0] < x + w and y <= grip[1] < y + h
+    return inside and "_NET_WM_MOVERESIZE" in s.xprop("-root", "_NET_SUPPORTED")
 
 
 def wait_for_extent(s, wid, index, pixels, patience):
