@@ -259,7 +259,8 @@ def test_edge_drags(s, wid, final):
                         (1, h - 40))
     _, _, fw, fh = final
     if (fw, fh) != (rule_width(h - 40), h - 40):
-        raise Failure(f"bottom edge dragged up: ended {fw}x{fh}, not {rule_width(h - 40)}x{h - 40}")
+        raise Failure(f"bottom edge dragged up: ended {fw}x{fh}, not {rule_width(h - 40)}x{h - 40}"
+                      f": {sizes}")
 
     # The right edge, half way down, dragged out.
     x, y, w, h = final
