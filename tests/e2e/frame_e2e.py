@@ -166,7 +166,7 @@ def check_drag(sizes, final, label, dragged, expected):
     _, _, w, h = final
     if (w, h)[dragged] != expected:
         raise Failure(f"{label}: ended {w}x{h}; the pointer left the "
-                      f"{('width', 'height')[dragged]} at {expected}")
+                      f"{('width', 'height')[dragged]} at {expected}: {sizes}")
     rule = (w, rule_height(w)) if dragged == 0 else (rule_width(h), h)
     if (w, h) != rule:
         raise Failure(f"{label}: ended {w}x{h}, not the rule's {rule[0]}x{rule[1]}")
