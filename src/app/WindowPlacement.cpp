@@ -4,6 +4,7 @@
 
 #include <QGuiApplication>
 #include <QScreen>
+#include <QTimer>
 #include <QWidget>
 #include <QWindow>
 
@@ -20,8 +21,12 @@ void reduceSize(QWidget& window, QSize size) {
         window.resize(size);
 }
 
+QSize decorationOf(const QWidget& window) {
+    return window.frameGeometry().size() - window.size();
+}
+
 void centreFrame(QWidget& window, const QRect& over) {
-    const QSize decoration = window.frameGeometry().size() - window.size();
+    const QSize decoration = decorationOf(window);
     const layout::Placement placed =
         layout::placeWindow(window.size(), decoration, over, screenArea(window));
     if (placed.size != window.size())
@@ -30,25 +35,47 @@ void centreFrame(QWidget& window, const QRect& over) {
     window.move(placed.topLeft);
 }
 
-// Centres its window once more when the window is first exposed, then goes.
+// Centres its window once more when the window is first exposed, and again
+// when the window manager's frame turns out to be another than the one it was
+// centred with: some (KWin, fluxbox) tell the frame's extents only after the
+// window is shown. Goes after a second.
 class CentreWhenFramed : public QObject {
 public:
     CentreWhenFramed(QWidget& window, const QRect& over)
-        : QObject(&window), window_(window), over_(over) {}
+        : QObject(&window), window_(window), over_(over) {
+        check_.setInterval(kCheckMs);
+        connect(&check_, &QTimer::timeout, this, &CentreWhenFramed::recheck);
+    }
 
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() == QEvent::Expose && window_.windowHandle() &&
             window_.windowHandle()->isExposed()) {
             watched->removeEventFilter(this);
-            centreFrame(window_, over_);
-            deleteLater();
+            centre();
+            check_.start();
         }
         return false;
     }
 
 private:
+    static constexpr int kCheckMs = 50;
+    static constexpr int kChecks = 20;
     QWidget& window_;
     QRect over_;
+    QSize centredWith_;
+    QTimer check_;
+    int checks_ = 0;
+
+    void centre() {
+        centreFrame(window_, over_);
+        centredWith_ = decorationOf(window_);
+    }
+    void recheck() {
+        if (decorationOf(window_) != centredWith_)
+            centre();
+        if (++checks_ == kChecks)
+            deleteLater();
+    }
 };
 
 } // namespace

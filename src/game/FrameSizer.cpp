@@ -1,6 +1,8 @@
 #include "game/FrameSizer.h"
 
+#include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace tintwork::layout {
 
@@ -12,59 +14,109 @@ QSizeF inTwips(QSize pixels) {
 
 } // namespace
 
-FrameSizer::FrameSizer(int n, TileSize tile, QSize frame) : n_(n), chosen_{frame, tile} {
+FrameSizer::FrameSizer(int n, TileSize tile, QSize frame)
+    : n_(n), chosen_{frame, tile}, lastGiven_(frame) {
     settle(frame);
 }
 
 void FrameSizer::settle(QSize frame) {
+    settledFrame_ = frame;
     LastWidth = toTwips(frame.width());
     LastHeight = int(std::lround(toTwips(frame.height())));
 }
 
-std::optional<TileSize> FrameSizer::given(WindowState state, QSize frame, bool pointerHeld) {
+TileSize FrameSizer::maximizedTile(QSize frame) const {
+    const QSizeF twips = inTwips(frame);
+    const TileSize ruled = resizeFrame({.state = WindowState::Maximized,
+                                        .width = float(twips.width()),
+                                        .height = float(twips.height()),
+                                        .maximizedExtent = float(twips.height()),
+                                        .current = chosen_.tile},
+                                       n_)
+                               .tile;
+    const TileSize fitting = tileFitting(float(twips.width()), float(twips.height()), n_);
+    return ruled.width <= fitting.width ? ruled : fitting;
+}
+
+int FrameSizer::quietMs() const {
+    const int doubling = 1 << std::min(overruled_, 2);
+    if (heldSeen_)
+        return int(std::clamp<qint64>(kQuietGaps * longestGap_, kReleasedQuietMs, kQuietMs)) *
+               doubling;
+    return int(std::max<qint64>(kQuietMs, kQuietGaps * longestGap_)) * doubling;
+}
+
+bool FrameSizer::quietPassed(bool pointerHeld) {
+    const bool released = std::exchange(heldAtCheck_, pointerHeld);
+    return !pointerHeld && !released;
+}
+
+std::optional<TileSize> FrameSizer::given(WindowState state, QSize frame, bool pointerHeld,
+                                          qint64 ms) {
+    const bool news = state != lastState_ || frame != lastGiven_;
+    if (news && pending_ == Pending::Resize) {
+        longestGap_ = std::max(longestGap_, ms - lastSizeAt_);
+    } else if (news) { // a new resize, or none
+        longestGap_ = 0;
+        heldSeen_ = false;
+        heldAtCheck_ = false;
+    }
+    heldSeen_ = heldSeen_ || pointerHeld;
+    if (news)
+        lastSizeAt_ = ms;
+    lastState_ = state;
+    lastGiven_ = frame;
     if (state == WindowState::Minimized)
         return std::nullopt;
     if (state == WindowState::Maximized) {
-        // A drag cut short by a maximise is no drag of the normal frame.
-        dragging_ = false;
-        const QSizeF twips = inTwips(frame);
-        const TileSize ruled = resizeFrame({.state = state,
-                                            .width = float(twips.width()),
-                                            .height = float(twips.height()),
-                                            .maximizedExtent = float(twips.height()),
-                                            .current = chosen_.tile},
-                                           n_)
-                                   .tile;
-        const TileSize fitting = tileFitting(float(twips.width()), float(twips.height()), n_);
-        return ruled.width <= fitting.width ? ruled : fitting;
+        // A size of the window manager's state; a resize cut short by it is no
+        // resize of the normal frame.
+        pending_ = Pending::None;
+        return maximizedTile(frame);
     }
-    if (pointerHeld)
-        dragging_ = true;
-    else if (!dragging_)
+    if (pointerHeld) {
+        pending_ = Pending::Resize;
+    } else if (news && pending_ == Pending::Answer) {
+        // The window manager's answer to the rule's request, whatever it is.
+        pending_ = Pending::None;
+        overruled_ = frame == asked_ ? 0 : overruled_ + 1;
         settle(frame);
+    } else if (news && pending_ == Pending::None && frame != settledFrame_) {
+        // Not asked for: a player's resize (a restore to the settled size is none).
+        pending_ = Pending::Resize;
+    }
     return tileFor(frame);
 }
 
-std::optional<QSize> FrameSizer::dragEnded(QSize frame, QSize room) {
-    if (!dragging_)
+std::optional<QSize> FrameSizer::settled(QSize frame, QSize room) {
+    const Pending pending = std::exchange(pending_, Pending::None);
+    if (pending == Pending::None)
         return std::nullopt;
-    dragging_ = false;
+    // No answer came (a window manager that keeps its size may send none), or the
+    // player's resize ended: this size stands until the window manager gives
+    // another, and the next resize starts from here.
+    const float lastWidth = LastWidth;
+    const int lastHeight = LastHeight;
+    settle(frame);
+    if (pending == Pending::Answer)
+        return std::nullopt;
     const QSizeF twips = inTwips(frame);
     ResizeOutcome outcome = resizeFrame({.width = float(twips.width()),
                                          .height = float(twips.height()),
-                                         .lastWidth = LastWidth,
-                                         .lastHeight = LastHeight,
+                                         .lastWidth = lastWidth,
+                                         .lastHeight = lastHeight,
                                          .current = chosen_.tile},
                                         n_);
-    // The size given now stands until the window manager gives another: when
-    // it keeps this one, the next drag starts from here.
-    settle(frame);
     if (outcome.driver == Driver::None)
         return std::nullopt;
     outcome = fitFrame(outcome, inTwips(room), n_);
     chosen_ = {QSize(toPixels(outcome.frameWidth), toPixels(outcome.frameHeight)), outcome.tile};
-    if (chosen_.frame == frame)
+    if (chosen_.frame == frame) {
+        overruled_ = 0;
         return std::nullopt;
+    }
+    pending_ = Pending::Answer;
+    asked_ = chosen_.frame;
     return chosen_.frame;
 }
 

@@ -8,52 +8,106 @@
 namespace tintwork::layout {
 
 // How the frame's resize rule meets the window manager. The rule sets the
-// frame's size once for each resize the player makes with the pointer (a
-// border or corner dragged), when the drag has ended, and takes the extent
-// the player changed from the drag itself. Every other size the frame is
-// given (by a tiling window manager, a maximise or full screen, a restore, a
-// size the window manager keeps instead of the rule's) is taken as it is and
-// never answered with another resize: the board is laid out in it as large as
-// it fits, and the rest of the frame shows the board's green.
+// frame's size once for each resize the player makes (a border, a corner or
+// the size grip dragged), when that resize has ended, and takes the extent the
+// player changed from it. Every other size is taken as it is and never answered
+// with a second request: a size of a window-manager state (maximised, full
+// screen), a restore to the size the frame had, and whatever the window manager
+// gives when asked for the rule's size (the rule's, or its own when it tiles or
+// refuses). The board is laid out in each as large as it fits, and the rest of
+// the frame shows the board's green.
 //
-// Sizes are the frame's own (client) sizes in pixels.
+// A resize is known by its sizes, not by the pointer: a Wayland compositor (for
+// a program through XWayland as for a native one) and an outline-resizing
+// window manager drive the drag where the program never sees the button. A size
+// the frame did not ask for, in the normal state, is a player's resize; it has
+// ended when no new size has come for the quiet period (and no button is seen
+// held, where the window system tells). The window runs that period and calls
+// settled() when it has passed.
+//
+// Sizes are the frame's own (client) sizes in pixels; times are milliseconds
+// on any steady clock.
 class FrameSizer {
 public:
+    // The quiet period of a resize whose button was seen held: at least
+    // kReleasedQuietMs, twice the longest gap between its sizes (the window
+    // manager's pace on a busy machine), at most kQuietMs. It passes once more
+    // after the button is first seen let go (quietPassed()).
+    static constexpr int kReleasedQuietMs = 100;
+    // Otherwise the quiet period is at least kQuietMs, and kQuietGaps times the
+    // longest gap between the resize's sizes so far. A compositor sends a size
+    // per frame while the pointer moves (17 ms) when the machine is idle, but on
+    // two busy cores its sizes came up to 1.1 s apart in the middle of a drag;
+    // and a request for the rule's size made while the drag goes on is taken by
+    // the compositor (mutter) as the drag's new start, which throws the frame
+    // away from the pointer.
+    static constexpr int kQuietMs = 1000;
+    static constexpr int kQuietGaps = 2;
+    // A compositor still resizing when the rule's size is asked for (mutter,
+    // starved of processor time, ends its drag seconds after the release)
+    // answers with another size and then gives the drag's size again: each
+    // such answer in a row doubles the quiet period (up to four times), so
+    // that the requests stop once the drag has really ended.
+
     // The frame as its load sized it, with the tile the board was laid out with.
     FrameSizer(int n, TileSize tile, QSize frame);
 
-    // The frame was given `frame` in `state`; `pointerHeld`: a pointer button
-    // is held, as while the window manager resizes the frame by the pointer.
-    // The tile to lay the board out with; nothing while minimized.
-    std::optional<TileSize> given(WindowState state, QSize frame, bool pointerHeld);
+    // The frame was given `frame` in `state` at the time `ms`; `pointerHeld`: a
+    // pointer button is seen held, as while an X11 window manager resizes the
+    // frame by the pointer. The tile to lay the board out with; nothing while
+    // minimized.
+    std::optional<TileSize> given(WindowState state, QSize frame, bool pointerHeld, qint64 ms);
 
-    // True from a size given while the pointer is held until dragEnded().
-    bool dragging() const { return dragging_; }
+    // True while a resize, or the answer to the rule's request, waits for its
+    // sizes to settle: the window calls settled() once none has come for quietMs().
+    bool waiting() const { return pending_ != Pending::None; }
+    int quietMs() const;
+    // The quiet period has run out with the pointer's button `pointerHeld` (as
+    // the window system tells; never where it cannot see the button). True when
+    // the window may call settled(); false when the period starts again: while
+    // the button is held, and once more when it is first seen let go. The
+    // period may run out just after the release, before the window manager's
+    // size for it (its last) has come; the rule asked for then would start
+    // from the size before.
+    bool quietPassed(bool pointerHeld);
+    // True while the player's resize goes on (it has not settled yet).
+    bool resizing() const { return pending_ == Pending::Resize; }
 
-    // The player's drag ended with the frame at `frame`; `room` is the largest
-    // frame the screen holds. The rule's frame when it differs from `frame`
-    // (to be asked for once), else nothing.
-    std::optional<QSize> dragEnded(QSize frame, QSize room);
+    // No new size for the quiet period, with the frame at `frame`; `room` is the
+    // largest frame the screen holds. When a player's resize has ended there, the
+    // rule's frame (to be asked for once) if it differs from `frame`; else nothing.
+    std::optional<QSize> settled(QSize frame, QSize room);
 
     // The tile a frame of this size is laid out with: the rule's, when the frame
     // has the size the rule last chose, else the largest that fits.
     TileSize tileFor(QSize frame) const;
 
     // The frame's size when it was last laid out in the normal state outside a
-    // drag: what the next drag is measured from (twips, as the rule has it).
+    // resize: what the next resize is measured from (twips, as the rule has it).
     float LastWidth = 0;
     int LastHeight = 0;
 
 private:
+    enum class Pending { None, Resize, Answer };
     struct Chosen {
         QSize frame;
         TileSize tile;
     };
     int n_;
     Chosen chosen_; // the frame size the rule chose last, and its tile
-    bool dragging_ = false;
+    Pending pending_ = Pending::None;
+    QSize settledFrame_; // the normal frame's size that LastWidth/LastHeight hold
+    QSize lastGiven_;
+    WindowState lastState_ = WindowState::Normal;
+    qint64 lastSizeAt_ = 0;    // when the resize's last size came
+    qint64 longestGap_ = 0;    // between the resize's sizes
+    bool heldSeen_ = false;    // a size of the resize came with the button seen held
+    bool heldAtCheck_ = false; // the button was held when the quiet period last ran out
+    QSize asked_;              // the size last asked for
+    int overruled_ = 0;        // answers in a row that were not the size asked for
 
     void settle(QSize frame);
+    TileSize maximizedTile(QSize frame) const;
 };
 
 } // namespace tintwork::layout

@@ -29,8 +29,9 @@ MDIForm1::MDIForm1(Forms& forms) : forms_(forms) {
     mdiArea_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setCentralWidget(mdiArea_);
     createStatusBar();
-    dragEnd_.setInterval(50);
-    connect(&dragEnd_, &QTimer::timeout, this, &MDIForm1::pollDrag);
+    quiet_.setSingleShot(true);
+    clock_.start();
+    connect(&quiet_, &QTimer::timeout, this, &MDIForm1::resizeSettled);
     MDIForm_Load();
 }
 
@@ -117,28 +118,26 @@ layout::WindowState MDIForm1::currentState() const {
 void MDIForm1::MDIForm_Resize() {
     if (LayoutBusy || !sizer_)
         return;
-    const std::optional<layout::TileSize> tile =
-        sizer_->given(currentState(), size(), forms_.platform.pointer.buttonHeld());
-    if (sizer_->dragging() && !dragEnd_.isActive()) {
-        sizeAtLastPoll_ = size();
-        dragEnd_.start();
-    }
+    const std::optional<layout::TileSize> tile = sizer_->given(
+        currentState(), size(), forms_.platform.pointer.buttonHeld(), clock_.elapsed());
+    // Every size restarts the quiet period that ends a resize.
+    if (sizer_->waiting())
+        quiet_.start(sizer_->quietMs());
     if (tile)
         layOut(*tile);
 }
 
-void MDIForm1::pollDrag() {
-    if (!sizer_->dragging()) {
-        dragEnd_.stop();
+void MDIForm1::resizeSettled() {
+    if (!sizer_->waiting())
+        return;
+    if (!sizer_->quietPassed(forms_.platform.pointer.buttonHeld())) {
+        quiet_.start(sizer_->quietMs()); // held, or let go just now
         return;
     }
-    if (forms_.platform.pointer.buttonHeld() || size() != sizeAtLastPoll_) {
-        sizeAtLastPoll_ = size();
-        return;
-    }
-    dragEnd_.stop();
-    if (const std::optional<QSize> rule = sizer_->dragEnded(size(), room()))
+    if (const std::optional<QSize> rule = sizer_->settled(size(), room())) {
         askForSize(*rule);
+        quiet_.start(sizer_->quietMs()); // the answer may be no size at all
+    }
     layOut(sizer_->tileFor(size()));
 }
 

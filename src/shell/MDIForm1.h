@@ -5,6 +5,7 @@
 #include "game/Layout.h"
 #include "shell/Forms.h"
 
+#include <QElapsedTimer>
 #include <QMainWindow>
 #include <QTimer>
 #include <array>
@@ -54,17 +55,17 @@ private:
     Desktop* desktop_ = nullptr;
     std::array<QLabel*, 3> panels_{};
     std::optional<layout::FrameSizer> sizer_;
-    // Polls for the end of a resize that the window manager drives by the
-    // pointer: the button up and the size as at the poll before.
-    QTimer dragEnd_;
-    QSize sizeAtLastPoll_;
+    // The quiet period after the last size that ends a resize (FrameSizer's),
+    // and the clock the sizes are timed by.
+    QTimer quiet_;
+    QElapsedTimer clock_;
 
     void MDIForm_Initialize();
     void MDIForm_Load();
     void MDIForm_Resize();
     void createStatusBar();
     void setFrameSize(float widthTwips, float heightTwips);
-    void pollDrag();
+    void resizeSettled();
     void askForSize(QSize frame);
     void layOut(layout::TileSize tile);
     layout::WindowState currentState() const;

@@ -1,6 +1,8 @@
 #include "shell/X11Window.h"
 
 #include <QGuiApplication>
+#include <QScreen>
+#include <algorithm>
 
 #ifdef TINTWORK_HAVE_X11
 #include <QtGui/qguiapplication_platform.h>
@@ -12,10 +14,35 @@ namespace tintwork {
 
 #ifdef TINTWORK_HAVE_X11
 
+namespace {
+
+// XWayland's X server sees a button only while its own windows hold the
+// pointer: never while the compositor drives a drag, and a press that started
+// one (on the size grip) stays held for it until the next release it sees.
+// It names its outputs XWAYLAND0, XWAYLAND1...; from version 23 it also has an
+// extension of that name.
+bool isXWayland(Display* dpy) {
+    const QList<QScreen*> screens = QGuiApplication::screens();
+    if (std::any_of(screens.begin(), screens.end(), [](const QScreen* screen) {
+            return screen->name().startsWith(QLatin1String("XWAYLAND"));
+        }))
+        return true;
+    int opcode = 0;
+    int event = 0;
+    int error = 0;
+    return XQueryExtension(dpy, "XWAYLAND", &opcode, &event, &error);
+}
+
+} // namespace
+
 bool X11Pointer::buttonHeld() {
     auto* app = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
     Display* dpy = app ? app->display() : nullptr;
     if (!dpy)
+        return false;
+    if (!xwayland_)
+        xwayland_ = isXWayland(dpy);
+    if (*xwayland_)
         return false;
     Window root = 0;
     Window child = 0;

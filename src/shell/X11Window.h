@@ -2,13 +2,18 @@
 
 #include "app/Platform.h"
 
+#include <optional>
+
 namespace tintwork {
 
 // The pointer's buttons as the X server sees them; never held when the program
-// does not run on X11.
+// does not run on X11, nor through XWayland (whose X server is not told).
 class X11Pointer : public Pointer {
 public:
     bool buttonHeld() override;
+
+private:
+    std::optional<bool> xwayland_; // found out on first use
 };
 
 // Called before the application object is made. Where the player has not

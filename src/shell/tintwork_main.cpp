@@ -61,6 +61,10 @@ int main(int argc, char* argv[]) {
     }
     LazySound::keepAudioFromLaunchingBus();
     preferX11Platform();
+    // A widget made native must not make its siblings native too: on Wayland
+    // each becomes a subsurface whose new picture shows only with its parent's
+    // next one, so the board would be drawn a change late.
+    QApplication::setAttribute(Qt::AA_DontCreateNativeWidgetSiblings);
     QApplication app(argc, argv);
     QApplication::setApplicationName(QString::fromLatin1(kProductName));
     QApplication::setWindowIcon(programIcon());

@@ -41,29 +41,43 @@ def rule_width(height):
 
 
 class ConfigureWatch:
-    """Counts the ConfigureNotify events of one window (xev on its structure events).
-    Returns once xev is listening: a property of the test's own, set on the window
-    until xev reports its change."""
+    """Counts the ConfigureNotify events of one window (xev on its structure
+    events; "root": the root window's substructure, where a program's requests
+    to the window manager go). Returns once xev is listening: a property of the
+    test's own, set on the window until xev reports its change."""
 
     PROBE = "_TINTWORK_TEST_PROBE"
 
     def __init__(self, session, wid):
-        self.xev = subprocess.Popen(["xev", "-id", wid, "-event", "structure", "-event",
-                                     "property"], env=session.env, stdout=subprocess.PIPE,
-                                    text=True)
+        which, structure = (["-root"], "substructure") if wid == "root" else (["-id", wid],
+                                                                              "structure")
+        self.xev = subprocess.Popen(["xev", *which, "-event", structure, "-event", "property"],
+                                    env=session.env, stdout=subprocess.PIPE, text=True)
         self.lines = []
+        self.times = []
         self.reader = threading.Thread(target=self.read, daemon=True)
         self.reader.start()
 
         def listening():
-            session.xprop("-id", wid, "-f", self.PROBE, "8s", "-set", self.PROBE, "1")
-            return any(self.PROBE in line for line in list(self.lines))
+            session.xprop(*which, "-f", self.PROBE, "8s", "-set", self.PROBE, "1")
+            return self.saw(self.PROBE)
 
         harness.wait_for(listening, "xev to listen to the window", interval=0.1)
+
+    def saw(self, text):
+        return any(text in line for line in list(self.lines))
 
     def read(self):
         for line in self.xev.stdout:
             self.lines.append(line)
+            if line.startswith("ConfigureNotify"):
+                self.times.append(time.monotonic())
+
+    def largest_gap(self):
+        """The longest time between two configure events, in milliseconds: what
+        a quiet period that ends a resize has to outlast."""
+        gaps = [b - a for a, b in zip(self.times, self.times[1:])]
+        return round(1000 * max(gaps, default=0))
 
     def stop(self):
         self.xev.terminate()
@@ -81,13 +95,21 @@ def drag(s, wid, grip, target, label, reach=None):
     once the window has that extent (or has stopped short of it), as a player
     lets go when the border has caught up with the pointer."""
     watch = ConfigureWatch(s, wid)
-    # The X server sends the press, and the motions after it, to whoever holds the
-    # pointer then (the window manager's border, or the grip that hands the drag
-    # to it), in order: nothing to wait for between them. The pause between the
-    # steps is the pace of a player's hand, not a wait for the program; where the
-    # drag ends is waited for below.
+    # The X server sends the press, and the motions after it, to whoever holds
+    # the pointer then, in order: a window manager's border needs no wait. The
+    # size grip hands the drag to the window manager (_NET_WM_MOVERESIZE) only
+    # once the program has handled the press; a window manager that gets it
+    # after the pointer has moved on starts the drag there, and one that gets
+    # it after the release (weston) drops it. So the pointer moves only then.
+    # The pause between the steps is the pace of a player's hand, not a wait
+    # for the program; where the drag ends is waited for below.
+    handover = ConfigureWatch(s, "root") if handed_over(s, wid, grip) else None
     s.xdotool("mousemove", "--sync", *grip)
     s.xdotool("mousedown", 1)
+    if handover:
+        harness.wait_for(lambda: handover.saw("_NET_WM_MOVERESIZE"),
+                         f"{label}: the grip to hand the drag to the window manager")
+        handover.stop()
     for i in range(1, STEPS + 1):
         x = grip[0] + (target[0] - grip[0]) * i // STEPS
         y = grip[1] + (target[1] - grip[1]) * i // STEPS
@@ -96,20 +118,34 @@ def drag(s, wid, grip, target, label, reach=None):
         if i == STEPS // 2:
             s.screenshot(f"{label}-during")
     if reach:
-        wait_for_extent(s, wid, *reach)
+        wait_for_extent(s, wid, *reach, patience=max(1.0, 3 * watch.largest_gap() / 1000))
+    # The largest gap between the sizes of the drag itself (not of its end).
+    gap = watch.largest_gap()
     s.xdotool("mouseup", 1)
-    final = s.settle(wid)
+    # Where it never saw the button, the program takes a resize as ended once
+    # its sizes have paused for twice the longest gap between them (as it
+    # measures them), and at least a second; then it asks for the rule's.
+    final = s.settle(wid, quiet=max(2.0, 1.0 + 3 * gap / 1000))
     s.screenshot(f"{label}-after")
     sizes = watch.stop()
-    print(f"{label}: {len(sizes)} configure events in {STEPS} steps, final {final}")
+    print(f"{label}: {len(sizes)} configure events in {STEPS} steps (at most {gap} ms apart), "
+          f"final {final}")
     return sizes, final
 
 
-def wait_for_extent(s, wid, index, pixels):
+def handed_over(s, wid, grip):
+    """True when a press at `grip` is on the frame's own size grip (inside the
+    window) and the window manager takes drags handed to it, as the program asks."""
+    x, y, w, h = s.client_geometry(wid)
+    inside = x <= grip[0] < x + w and y <= grip[1] < y + h
+    return inside and "_NET_WM_MOVERESIZE" in s.xprop("-root", "_NET_SUPPORTED")
+
+
+def wait_for_extent(s, wid, index, pixels, patience):
     """Waits until the window's width (0) or height (1) is `pixels`, or has not
-    changed for a second."""
+    changed for `patience` seconds (a busy compositor's sizes lag the pointer)."""
     last, since = None, time.time()
-    while time.time() - since < 1.0:
+    while time.time() - since < patience:
         extent = s.client_geometry(wid)[2 + index]
         if extent == pixels:
             return
@@ -130,7 +166,7 @@ def check_drag(sizes, final, label, dragged, expected):
     _, _, w, h = final
     if (w, h)[dragged] != expected:
         raise Failure(f"{label}: ended {w}x{h}; the pointer left the "
-                      f"{('width', 'height')[dragged]} at {expected}")
+                      f"{('width', 'height')[dragged]} at {expected}: {sizes}")
     rule = (w, rule_height(w)) if dragged == 0 else (rule_width(h), h)
     if (w, h) != rule:
         raise Failure(f"{label}: ended {w}x{h}, not the rule's {rule[0]}x{rule[1]}")
@@ -150,6 +186,16 @@ def check_centred(s, wid, label):
         raise Failure(f"{label}: the frame's centre is {dx:+.1f},{dy:+.1f} px off the screen's")
 
 
+def check_centred_on(s, wid, owner, label):
+    """The window's frame centred on its owner's (to a pixel of rounding)."""
+    x, y, w, h = s.outer_geometry(wid)
+    ox, oy, ow, oh = s.outer_geometry(owner)
+    dx = (x + w / 2) - (ox + ow / 2)
+    dy = (y + h / 2) - (oy + oh / 2)
+    if abs(dx) > 1 or abs(dy) > 1:
+        raise Failure(f"{label}: its centre is {dx:+.1f},{dy:+.1f} px off its owner's")
+
+
 def border_grips(s, wid):
     """Where the window manager's right and bottom borders can be taken: just
     outside the window's own edge, half way to its frame's edge but no further
@@ -162,13 +208,42 @@ def border_grips(s, wid):
     return right, bottom
 
 
-def test_drags(s, wid):
+# Window managers whose frame has no border that resizes one extent: fluxbox
+# resizes only at the grips at the ends of its bottom handle (the handle and
+# the sides move the window).
+CORNERS_ONLY = {"fluxbox"}
+
+
+def test_drags(s, wid, edges=True):
     # Kept clear of the screen's edges, where the window manager steps in itself.
     # The status bar's size grip, its bottom-right corner, dragged down and right.
     x, y, w, h = s.settle(wid)
     sizes, final = drag(s, wid, (x + w - 3, y + h - 3), (x + w - 3 + 150, y + h - 3 + 90),
                         "size-grip", (0, w + 150))
     check_drag(sizes, final, "size grip drag", 0, w + 150)
+    if edges:
+        final = test_edge_drags(s, wid, final)
+
+    # The window manager's bottom-right corner, dragged down and right (where
+    # it has no side borders, its bottom handle's grip below the window's corner).
+    x, y, w, h = final
+    right, bottom = border_grips(s, wid)
+    expected = w + 60
+    if not edges:
+        right = x + w - 3
+    sizes, final = drag(s, wid, (right, bottom), (right + 60, bottom + 80), "corner",
+                        (0, w + 60))
+    if not edges:
+        # Fluxbox's outline leaves the corner 5 px short of the pointer (the
+        # size it gives at the release, before the program asks anything): the
+        # dragged extent is kept where fluxbox put it.
+        expected = next(size[0] for size in sizes if size[0] != w)
+        print(f"corner drag: fluxbox gave the width {expected}, the pointer left it at {w + 60}")
+    check_drag(sizes, final, "corner drag", 0, expected)
+    return final
+
+
+def test_edge_drags(s, wid, final):
 
     # The window manager's bottom edge, half way along, dragged down.
     x, y, w, h = final
@@ -184,7 +259,8 @@ def test_drags(s, wid):
                         (1, h - 40))
     _, _, fw, fh = final
     if (fw, fh) != (rule_width(h - 40), h - 40):
-        raise Failure(f"bottom edge dragged up: ended {fw}x{fh}, not {rule_width(h - 40)}x{h - 40}")
+        raise Failure(f"bottom edge dragged up: ended {fw}x{fh}, not {rule_width(h - 40)}x{h - 40}"
+                      f": {sizes}")
 
     # The right edge, half way down, dragged out.
     x, y, w, h = final
@@ -192,13 +268,6 @@ def test_drags(s, wid):
     sizes, final = drag(s, wid, (right, y + h // 2), (right + 100, y + h // 2), "right-edge",
                         (0, w + 100))
     check_drag(sizes, final, "right-edge drag", 0, w + 100)
-
-    # The window manager's bottom-right corner, dragged down and right.
-    x, y, w, h = final
-    right, bottom = border_grips(s, wid)
-    sizes, final = drag(s, wid, (right, bottom), (right + 60, bottom + 80), "corner",
-                        (0, w + 60))
-    check_drag(sizes, final, "corner drag", 0, w + 60)
     return final
 
 
@@ -268,7 +337,7 @@ def set_state(s, wid, action, states):
     return s.settle(wid)
 
 
-def test_maximise_and_restore(s, wid, label, states, tiled=False):
+def test_maximise_and_restore(s, wid, label, states, placed_by_wm=False):
     before = s.settle(wid)
     outer = s.outer_geometry(wid)
     set_state(s, wid, "add", states)
@@ -276,7 +345,7 @@ def test_maximise_and_restore(s, wid, label, states, tiled=False):
     check_painted(s, wid, label)
     set_state(s, wid, "remove", states)
     after = s.settle(wid)
-    if not tiled and s.outer_geometry(wid) != outer:
+    if not placed_by_wm and s.outer_geometry(wid) != outer:
         raise Failure(f"{label} and restore: the frame was {outer}, is {s.outer_geometry(wid)}")
     if after[2:] != before[2:]:
         raise Failure(f"{label} and restore: the size was {before[2:]}, is {after[2:]}")
@@ -342,32 +411,44 @@ def steady_at_start(s, wid, tiled):
     return x, y, w, h
 
 
+# Weston's X window manager publishes no frame extents (_NET_FRAME_EXTENTS):
+# neither the program nor the test can know its frame, so its centre is not
+# checked there. (It puts its frame, shadow included, where the program asked
+# for the window, and back from full screen it puts the window where its
+# frame was, 32 px up and left: its place is not checked after that either.)
+UNKNOWN_FRAME = {"weston"}
+
+
 def test(s, wm):
     tiled = wm == "i3"
-    s.start_window_manager(wm)
+    if wm in harness.COMPOSITORS:
+        s.start_compositor(wm)
+    else:
+        s.start_window_manager(wm)
     s.start()
     wid = s.wait_window(TITLE)
     steady_at_start(s, wid, tiled)
-    # KWin sets the frame's extents after the window's second centring has run:
-    # there the frame opens off the centre by its title bar (not mended yet).
-    if not tiled and wm != "kwin":
+    if not tiled and wm not in UNKNOWN_FRAME:
         check_centred(s, wid, "at start")
     s.screenshot("started")
     check_painted(s, wid, "at start")
 
     if not tiled:
-        test_drags(s, wid)
+        test_drags(s, wid, edges=wm not in CORNERS_ONLY)
         check_painted(s, wid, "after the drags")
         test_maximise_and_restore(s, wid, "maximised", ["maximized_vert", "maximized_horz"])
-    test_maximise_and_restore(s, wid, "full-screen", ["fullscreen"], tiled)
+    test_maximise_and_restore(s, wid, "full-screen", ["fullscreen"],
+                              tiled or wm in UNKNOWN_FRAME)
     if wm == "openbox":
         test_screen_edge(s, wid)
     test_keys_after_menu_and_help(s, wid)
-    if wm == "openbox":
-        s.focus(wid)
-        s.keys("alt+g", "a")
-        about = s.wait_window("About Tintwork")
-        check_fixed_dialog(s, about, "about box")
+    if not tiled and wm not in UNKNOWN_FRAME:
+        about = s.open_by_keys(wid, "About Tintwork", "alt+g", "a")
+        s.settle(about)
+        check_centred_on(s, about, wid, "about box")
+        if wm == "openbox":
+            check_fixed_dialog(s, about, "about box")
+        s.close_with_escape(about, "About Tintwork", "about box")
     s.exit_with_ctrl_x(wid)
     values = s.query(EDITION_KEY)
     if values["Puzzle1"][2] != "2" or values["Puzzle2"][2] != "1" or values["Moves"][2] != "1":

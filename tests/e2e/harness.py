@@ -4,6 +4,7 @@ Used by the end-to-end tests in this folder. Each test gets its own X display,
 its own XDG_DATA_HOME (so its own saved game) and SDL's disk audio driver, so no
 sound server is needed and what the program plays can be inspected.
 """
+import ctypes
 import os
 import re
 import shutil
@@ -20,6 +21,21 @@ MODULES = ("libtintwork-transfer.so", "libtintwork-sound.so")
 
 class Failure(Exception):
     pass
+
+
+_PR_SET_PDEATHSIG = 1
+_libc = ctypes.CDLL(None, use_errno=True)
+
+
+def end_with_test():
+    """For preexec_fn: the child is sent SIGTERM when the test's process dies,
+    however it dies (a timeout's SIGKILL runs no cleanup), so that no server or
+    compositor outlives its test. Set after any change of user, which clears it."""
+    _libc.prctl(_PR_SET_PDEATHSIG, signal.SIGTERM, 0, 0, 0)
+
+
+def _ended_by_signal(signum, _frame):
+    raise SystemExit(f"ended by signal {signum}")
 
 
 def wait_for(condition, what, timeout=30, interval=0.05):
@@ -45,7 +61,70 @@ WINDOW_MANAGERS = {
     "kwin": (["kwin_x11", "--replace"], {"KWIN_COMPOSE": "N", "QT_QPA_PLATFORM": "xcb"}, True),
     "xfwm4": (["xfwm4", "--replace", "--compositor=off", "--sm-client-disable"], {}, True),
     "i3": (["i3"], {}, False),
+    # Resizes with an outline: the window is given its new size only after the
+    # button is let go.
+    "fluxbox": (["fluxbox"], {}, False),
 }
+
+# Wayland compositors, each nested in the session's X server (a window filling
+# its screen) with XWayland beside it: the command, given the session's folder,
+# the script that reports the compositor's displays, and the X display to nest
+# in; its environment beyond the session's; whether it wants a session bus; and
+# whether it must run as an unprivileged user. The pointer and the keys reach
+# the compositor through the outer X server, as a player's would; the game's
+# windows are looked at through XWayland, where the compositor is the window
+# manager.
+COMPOSITORS = {
+    "mutter-wayland": (lambda tmp, report, host: [
+        "mutter", "--wayland", "--nested", "--sm-disable", "--wayland-display", "wayland-tw",
+        "--", report],
+        {"MUTTER_DEBUG_DUMMY_MODE_SPECS": "1280x1024"}, True, False),
+    # Its file capability makes the kernel refuse the installed binary in a
+    # container; a plain copy runs.
+    "kwin-wayland": (lambda tmp, report, host: [
+        private_copy("/usr/bin/kwin_wayland", tmp), "--x11-display", host, "--xwayland",
+        "--socket", "wayland-tw", "--width", "1280", "--height", "1024", report],
+        {"KWIN_COMPOSE": "Q", "QT_QPA_PLATFORM": "xcb"}, True, False),
+    "weston": (lambda tmp, report, host: [
+        "weston", "--backend=x11-backend.so", "--xwayland", "--socket=wayland-tw",
+        "--width=1280", "--height=1024", f"--config={weston_config(tmp, report)}"],
+        {}, False, False),
+    "sway": (lambda tmp, report, host: ["sway", "--config", sway_config(tmp, report)],
+             {"WLR_BACKENDS": "x11", "WLR_X11_OUTPUTS": "1", "WLR_RENDERER": "pixman",
+              "WLR_NO_HARDWARE_CURSORS": "1"}, False, True),
+}
+
+# The unprivileged user that runs a compositor refusing root, and the game in it.
+UNPRIVILEGED = (65534, 65534)
+
+
+def private_copy(binary, folder):
+    copy = os.path.join(folder, os.path.basename(binary))
+    if not os.path.exists(copy):
+        shutil.copyfile(binary, copy)  # without the file capability
+        os.chmod(copy, 0o755)
+    return copy
+
+
+def weston_config(folder, report):
+    path = os.path.join(folder, "weston.ini")
+    with open(path, "w") as f:
+        f.write(f"[core]\nxwayland=true\n[shell]\npanel-position=none\n"
+                f"[autolaunch]\npath={report}\n")
+    return path
+
+
+def sway_config(folder, report):
+    """Sway floating every window, with the border a player grabs, and nothing else."""
+    path = os.path.join(folder, "sway.conf")
+    with open(path, "w") as f:
+        f.write("output * resolution 1280x1024 position 0,0\n"
+                "for_window [title=\".*\"] floating enable\n"
+                "default_border normal 4\ndefault_floating_border normal 4\n"
+                "floating_modifier Mod1\nfocus_follows_mouse no\n"
+                f"exec {report}\n")
+    return path
+
 
 # KWin's Breeze borders at the size Normal: as it starts here it draws none at
 # the sides and bottom, which leaves a drag no border to take.
@@ -86,7 +165,8 @@ class Session:
         self.xvfb = subprocess.Popen(
             ["Xvfb", "-displayfd", str(write_end), "-screen", "0", screen, "-nolisten", "tcp",
              "-noreset"],
-            pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+            preexec_fn=end_with_test)
         os.close(write_end)
         with os.fdopen(read_end) as announced:
             number = announced.readline().strip()
@@ -103,6 +183,11 @@ class Session:
             "SDL_DISKAUDIOFILE": os.path.join(self.tmp, "audio.raw"),
         })
         self.env.pop("WAYLAND_DISPLAY", None)
+        # The outer X server: where input is sent and the screen is looked at.
+        # The same as env's, unless a compositor is nested in it.
+        self.host_env = self.input_env = self.env
+        self.compositor = None
+        self.app_user = None
         self.app = None
         self.wm = None
         self.wm_name = None
@@ -131,13 +216,25 @@ class Session:
             with open(i3_config, "w") as f:
                 f.write(I3_CONFIG)
             command = [*command, "-c", i3_config]
+        if name == "fluxbox":
+            # Its configuration in the session's folder, not the user's; no
+            # wallpaper (whose setter complains in a box of its own), no toolbar.
+            init = os.path.join(config, "fluxbox-init")
+            overlay = os.path.join(config, "fluxbox-overlay")
+            with open(overlay, "w") as f:
+                f.write("background: none\n")
+            with open(init, "w") as f:
+                f.write(f"session.styleOverlay: {overlay}\n"
+                        "session.screen0.toolbar.visible: false\n")
+            command = [*command, "-rc", init]
         if name == "kwin":
             with open(os.path.join(config, "kwinrc"), "w") as f:
                 f.write(KWIN_CONFIG)
         self.wm_name = name
         log_path = os.path.join(self.tmp, "wm.log")
         with open(log_path, "w") as log:
-            self.wm = subprocess.Popen(command, env=env, stdout=log, stderr=subprocess.STDOUT)
+            self.wm = subprocess.Popen(command, env=env, stdout=log, stderr=subprocess.STDOUT,
+                                       preexec_fn=end_with_test)
         deadline = time.time() + 30
         while "window id" not in self.xprop("-root", "_NET_SUPPORTING_WM_CHECK"):
             if time.time() > deadline or self.wm.poll() is not None:
@@ -146,12 +243,75 @@ class Session:
                 raise Failure(f"{name} did not start (exit status {self.wm.poll()}):\n{said}")
             time.sleep(0.05)
 
+    def start_compositor(self, name):
+        """A Wayland compositor (one of COMPOSITORS) nested in this display, with
+        XWayland; from then on the game and every look at its windows go to
+        XWayland, input and screenshots to the outer display. Returns when the
+        compositor manages XWayland's windows."""
+        command, extra_env, wants_bus, unprivileged = COMPOSITORS[name]
+        config = os.path.join(self.tmp, "config")
+        os.makedirs(config, exist_ok=True)
+        env = dict(self.env, XDG_CONFIG_HOME=config)
+        env.update(extra_env)
+        if wants_bus:
+            env["DBUS_SESSION_BUS_ADDRESS"] = self.start_session_bus()
+        reported = os.path.join(self.tmp, "displays")
+        report = os.path.join(self.tmp, "report-displays")
+        with open(report, "w") as f:
+            # An XWayland of a plain user's admits that user only: root, who
+            # drives the test, is let in too.
+            f.write(f"#!/bin/sh\nxhost +si:localuser:root >/dev/null 2>&1\n"
+                    f"printf '%s\\n' \"$DISPLAY\" \"$WAYLAND_DISPLAY\" "
+                    f"\"$XAUTHORITY\" > {reported}.new && mv {reported}.new {reported}\n"
+                    # Stays (a client some compositors want) while its parent lives.
+                    "while kill -0 $PPID 2>/dev/null; do sleep 1; done\n")
+        os.chmod(report, 0o755)
+        preexec = end_with_test
+        if unprivileged:
+            # It refuses root: it, its folders and the game belong to a plain user.
+            self.app_user = UNPRIVILEGED
+            for root, dirs, files in os.walk(self.tmp):
+                for entry in [root, *(os.path.join(root, f) for f in files)]:
+                    os.chown(entry, *UNPRIVILEGED)
+            env["HOME"] = self.tmp
+            preexec = self.drop_privileges
+        self.wm_name = name
+        log_path = os.path.join(self.tmp, "wm.log")
+        with open(log_path, "w") as log:
+            self.wm = subprocess.Popen(command(self.tmp, report, self.env["DISPLAY"]), env=env,
+                                       stdout=log, stderr=subprocess.STDOUT,
+                                       start_new_session=True, preexec_fn=preexec)
+        self.compositor = self.wm
+
+        def displays():
+            if self.wm.poll() is not None:
+                with open(log_path, errors="replace") as log:
+                    raise Failure(f"{name} ended (exit status {self.wm.poll()}):\n"
+                                  f"{log.read()[-3000:]}")
+            if os.path.exists(reported):
+                with open(reported) as f:
+                    return f.read().split("\n")
+
+        display, wayland, xauthority = wait_for(displays, f"{name} to start", 60)[:3]
+        self.env = dict(self.env, DISPLAY=display, WAYLAND_DISPLAY=wayland)
+        if xauthority:
+            self.env["XAUTHORITY"] = xauthority
+        wait_for(lambda: "window id" in self.xprop("-root", "_NET_SUPPORTING_WM_CHECK"),
+                 f"{name} to manage XWayland's windows", 60)
+
+    def drop_privileges(self):
+        os.setgroups([])
+        os.setgid(UNPRIVILEGED[1])
+        os.setuid(UNPRIVILEGED[0])
+        end_with_test()
+
     def start_session_bus(self):
         """A D-Bus session bus for this session only; returns its address."""
         address = f"unix:path={os.path.join(self.tmp, 'bus')}"
         self.bus = subprocess.Popen(["dbus-daemon", "--session", "--nofork", "--nopidfile",
                                      f"--address={address}"], env=self.env,
-                                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+                                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                                    preexec_fn=end_with_test)
         deadline = time.time() + 10
         while not os.path.exists(os.path.join(self.tmp, "bus")):
             if time.time() > deadline or self.bus.poll() is not None:
@@ -164,7 +324,9 @@ class Session:
         env = dict(self.env)
         env.update(extra_env or {})
         self.app = subprocess.Popen([os.path.join(self.build_dir, program), *args], env=env,
-                                    stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+                                    stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
+                                    preexec_fn=self.drop_privileges if self.app_user
+                                    else end_with_test)
         return self.app
 
     def wait_exit(self, timeout=30):
@@ -197,8 +359,13 @@ class Session:
         return self.app.stdout.read().decode(errors="replace") if self.app.stdout else ""
 
     # --- X ---------------------------------------------------------------
+    # xdotool's commands that send input: they go to the outer X server, which
+    # hands them to a nested compositor as a player's devices would.
+    INPUT = {"mousemove", "mousedown", "mouseup", "click", "key", "keydown", "keyup", "type"}
+
     def xdotool(self, *args, check=True):
-        r = subprocess.run(["xdotool", *map(str, args)], env=self.env, capture_output=True,
+        env = self.input_env if args and args[0] in self.INPUT else self.env
+        r = subprocess.run(["xdotool", *map(str, args)], env=env, capture_output=True,
                            text=True, timeout=30)
         if check and r.returncode != 0:
             raise Failure(f"xdotool {' '.join(map(str, args))}: {r.stderr.strip()}")
@@ -348,13 +515,19 @@ class Session:
         path = os.path.join(self.shots, f"{self.name}-{self.shot_count:02d}-{label}.png")
         # The fastest compression: a compositor's noisy root makes the default slow.
         subprocess.run(["import", "-window", wid, "-define", "png:compression-level=1", path],
-                       env=self.env,
+                       env=self.host_env if wid == "root" else self.env,
                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         return path
 
     def pixels(self, wid):
         """The window's pixels as (width, height, bytes RGB)."""
-        r = subprocess.run(["import", "-window", wid, "-depth", "8", "ppm:-"], env=self.env,
+        if self.compositor:
+            # What the compositor shows of the window, from the outer screen.
+            x, y, w, h = self.client_geometry(wid)
+            command = ["import", "-window", "root", "-crop", f"{w}x{h}+{x}+{y}", "+repage"]
+        else:
+            command = ["import", "-window", wid]
+        r = subprocess.run([*command, "-depth", "8", "ppm:-"], env=self.host_env,
                            capture_output=True, timeout=30)
         data = r.stdout
         # P6\n<w> <h>\n<max>\n<bytes>
@@ -370,6 +543,14 @@ class Session:
             pos = end
         pos += 1
         return int(fields[1]), int(fields[2]), data[pos:]
+
+    def screen(self):
+        """The whole screen's pixels as (width, height, bytes RGB): what a
+        player sees, windows of a native Wayland program included."""
+        r = subprocess.run(["import", "-window", "root", "-depth", "8", "rgb:-"],
+                           env=self.host_env, capture_output=True, timeout=30)
+        width, height = self.screen_size
+        return width, height, r.stdout
 
     def wait_pixels(self, wid, condition, what, timeout=30):
         """The window's pixels (as pixels() gives them) once condition(them) holds."""
@@ -419,22 +600,32 @@ class Session:
         return values
 
     def close(self):
-        if self.app and self.app.poll() is None:
-            self.app.kill()
-            self.app.wait()
-        for process in (self.wm, self.bus):
-            if process and process.poll() is None:
-                process.terminate()
+        """Ends everything the session started, whatever state it is in: each
+        step on its own, so that one that fails leaves none of the others running."""
+        def end(process, group=False):
+            if not process or process.poll() is not None:
+                return
+            try:
+                if group:  # with the clients it started (XWayland, the displays' report)
+                    os.killpg(process.pid, signal.SIGTERM)
+                else:
+                    process.terminate()
+                process.wait(timeout=10)
+            except subprocess.TimeoutExpired:
+                process.kill()
+                process.wait()
+            except OSError:
+                pass
+            if group:
                 try:
-                    process.wait(timeout=10)
-                except subprocess.TimeoutExpired:
-                    process.kill()
-                    process.wait()
-        self.xvfb.send_signal(signal.SIGTERM)
-        try:
-            self.xvfb.wait(timeout=5)
-        except subprocess.TimeoutExpired:
-            self.xvfb.kill()
+                    os.killpg(process.pid, signal.SIGKILL)
+                except OSError:
+                    pass
+
+        end(self.app)
+        end(self.compositor, group=True)
+        for process in (self.wm, self.bus, self.xvfb):
+            end(process)
         shutil.rmtree(self.tmp, ignore_errors=True)
 
 
@@ -484,7 +675,10 @@ def wait_board(session, wid):
 
 def run(test, build_dir, name, session_class=None):
     """Runs test(session) in a new session (a Session unless session_class says
-    otherwise); prints a closing line and returns its status."""
+    otherwise); prints a closing line and returns its status. A test ended by
+    a signal ends its session's processes too."""
+    for signum in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
+        signal.signal(signum, _ended_by_signal)
     session = (session_class or Session)(build_dir, name)
     try:
         test(session)

@@ -21,11 +21,14 @@ int ruleWidthForHeight(int height) {
 const QSize kBuilt(305, 300);
 const QSize kScreenRoom(1278, 999);
 
-// A drag by the pointer through `steps`, then its end.
-std::optional<QSize> drag(FrameSizer& sizer, const QList<QSize>& steps) {
+// A resize by the pointer through `steps`, then the quiet period that ends it;
+// `seen`: the button is seen held (X11), else only the sizes tell (a Wayland
+// compositor, an outline-resizing window manager).
+std::optional<QSize> drag(FrameSizer& sizer, const QList<QSize>& steps, bool seen = true) {
+    qint64 ms = 1000;
     for (const QSize& step : steps)
-        sizer.given(WindowState::Normal, step, true);
-    return sizer.dragEnded(steps.last(), kScreenRoom);
+        sizer.given(WindowState::Normal, step, seen, ms += 20);
+    return sizer.settled(steps.last(), kScreenRoom);
 }
 
 } // namespace
@@ -37,38 +40,104 @@ private slots:
     // rule gives the other. A corner changes both: the width decides.
     void dragEndsWithTheRule_data() {
         QTest::addColumn<QList<QSize>>("steps");
+        QTest::addColumn<bool>("seen");
         QTest::addColumn<QSize>("asked");
-        QTest::newRow("right edge") << QList<QSize>{{350, 300}, {480, 300}, {573, 300}}
-                                    << QSize(573, ruleHeightForWidth(573));
-        QTest::newRow("bottom edge")
-            << QList<QSize>{{305, 340}, {305, 400}} << QSize(ruleWidthForHeight(400), 400);
-        QTest::newRow("corner") << QList<QSize>{{400, 320}, {455, 390}}
-                                << QSize(455, ruleHeightForWidth(455));
-        QTest::newRow("bottom edge, up again after a detour")
-            << QList<QSize>{{305, 600}, {305, 420}} << QSize(ruleWidthForHeight(420), 420);
-        QTest::newRow("right edge beyond the room: the largest that fits")
-            << QList<QSize>{{900, 300}, {1278, 300}} << QSize(1239, 999);
+        const auto row = [](const char* name, const QList<QSize>& steps, QSize asked) {
+            for (const bool seen : {true, false})
+                QTest::addRow("%s, button %s", name, seen ? "seen" : "unseen")
+                    << steps << seen << asked;
+        };
+        row("right edge", {{350, 300}, {480, 300}, {573, 300}}, {573, ruleHeightForWidth(573)});
+        row("bottom edge", {{305, 340}, {305, 400}}, {ruleWidthForHeight(400), 400});
+        row("corner", {{400, 320}, {455, 390}}, {455, ruleHeightForWidth(455)});
+        row("bottom edge, up again after a detour", {{305, 600}, {305, 420}},
+            {ruleWidthForHeight(420), 420});
+        row("right edge beyond the room: the largest that fits", {{900, 300}, {1278, 300}},
+            {1239, 999});
+        // An outline-resizing window manager gives one size, after the release.
+        row("outline", {{455, 390}}, {455, ruleHeightForWidth(455)});
     }
     void dragEndsWithTheRule() {
         QFETCH(QList<QSize>, steps);
+        QFETCH(bool, seen);
         QFETCH(QSize, asked);
         FrameSizer sizer(5, {795, 600}, kBuilt);
-        QCOMPARE(drag(sizer, steps), std::optional<QSize>(asked));
-        QVERIFY(!sizer.dragging());
+        QCOMPARE(drag(sizer, steps, seen), std::optional<QSize>(asked));
+        QVERIFY(!sizer.resizing());
         // The window manager gives the size asked for: laid out with the rule's
         // tile, which fills the frame, and no further size asked for.
-        const TileSize tile = *sizer.given(WindowState::Normal, asked, false);
+        const TileSize tile = *sizer.given(WindowState::Normal, asked, false, 0);
         QCOMPARE(QSize(toPixels(5 * tile.width + 600), toPixels(5 * tile.height + 1500)), asked);
-        QCOMPARE(sizer.dragEnded(asked, kScreenRoom), std::nullopt);
+        QVERIFY(!sizer.waiting());
+        QCOMPARE(sizer.settled(asked, kScreenRoom), std::nullopt);
         QCOMPARE(sizer.LastWidth, toTwips(asked.width()));
     }
 
     // During the drag the board is laid out as large as it fits the size given.
     void duringTheDragTheBoardFits() {
         FrameSizer sizer(5, {795, 600}, kBuilt);
-        const TileSize tile = *sizer.given(WindowState::Normal, {700, 320}, true);
-        QVERIFY(sizer.dragging());
+        const TileSize tile = *sizer.given(WindowState::Normal, {700, 320}, true, 0);
+        QVERIFY(sizer.resizing());
         QCOMPARE(tile, (TileSize{880, 660})); // by the height: Int((4800 - 1500) / 5) = 660
+    }
+
+    // The quiet period that ends a resize outlasts its longest gap between
+    // sizes, twice over, and is never shorter than kQuietMs; a new resize
+    // measures afresh.
+    // Where the button was seen held, the window manager's pace decides
+    // (bounded both ways): its last size comes at the release.
+    void quietPeriodOutlastsTheGaps_data() {
+        QTest::addColumn<QList<int>>("times");
+        QTest::addColumn<bool>("seen");
+        QTest::addColumn<int>("quiet");
+        QTest::newRow("one size, as an outline's")
+            << QList<int>{500} << false << FrameSizer::kQuietMs;
+        QTest::newRow("an idle machine's frames")
+            << QList<int>{500, 517, 534, 567} << false << FrameSizer::kQuietMs;
+        QTest::newRow("a busy machine") << QList<int>{500, 600, 1500, 2400} << false << 1800;
+        QTest::newRow("the button seen held, an idle machine")
+            << QList<int>{500, 517, 534, 567} << true << FrameSizer::kReleasedQuietMs;
+        QTest::newRow("the button seen held, a busy window manager")
+            << QList<int>{500, 600, 712} << true << 224;
+        QTest::newRow("the button seen held, a pause of the hand")
+            << QList<int>{500, 600, 1500, 2400} << true << FrameSizer::kQuietMs;
+    }
+    void quietPeriodOutlastsTheGaps() {
+        QFETCH(QList<int>, times);
+        QFETCH(bool, seen);
+        QFETCH(int, quiet);
+        FrameSizer sizer(5, {795, 600}, kBuilt);
+        for (int i = 0; i < times.size(); ++i)
+            sizer.given(WindowState::Normal, QSize(320 + 10 * i, 300), seen, times[i]);
+        QCOMPARE(sizer.quietMs(), quiet);
+        const QSize asked =
+            *sizer.settled(QSize(320 + 10 * int(times.size() - 1), 300), kScreenRoom);
+        sizer.given(WindowState::Normal, asked, false, 5000);
+        sizer.given(WindowState::Normal, {700, 400}, false, 9000);
+        QCOMPARE(sizer.quietMs(), FrameSizer::kQuietMs);
+    }
+
+    // The quiet period runs out while the button is held (the hand pauses) and
+    // just after its release, before the window manager's size for the release
+    // has come: each time it starts again, and it passes only when the button
+    // was already let go at the check before. Where the button is never seen,
+    // the first check passes.
+    void quietPassesAfterTheRelease_data() {
+        QTest::addColumn<QList<bool>>("held");
+        QTest::addColumn<QList<bool>>("passed");
+        QTest::newRow("never seen") << QList<bool>{false} << QList<bool>{true};
+        QTest::newRow("held, then let go")
+            << QList<bool>{true, true, false, false} << QList<bool>{false, false, false, true};
+        QTest::newRow("pressed again at once") << QList<bool>{true, false, true, false, false}
+                                               << QList<bool>{false, false, false, false, true};
+    }
+    void quietPassesAfterTheRelease() {
+        QFETCH(QList<bool>, held);
+        QFETCH(QList<bool>, passed);
+        FrameSizer sizer(5, {795, 600}, kBuilt);
+        sizer.given(WindowState::Normal, {400, 300}, held.first(), 0);
+        for (int i = 0; i < held.size(); ++i)
+            QCOMPARE(sizer.quietPassed(held[i]), passed[i]);
     }
 
     void dragBackToItsStartAsksNothing() {
@@ -78,35 +147,80 @@ private slots:
     }
 
     // Sizes the window manager sets by itself (tiling, a size kept instead of
-    // the rule's, a restore) are never answered, whichever extent they change;
-    // the board is laid out in them as large as it fits, never smaller than built.
+    // the rule's) look like a player's resize, whichever extent they change: the
+    // rule's size is asked for once, and whatever the window manager answers
+    // (its own size again, which may come as no size at all, or another) is kept
+    // and never asked about again. The board is laid out in it as large as it
+    // fits, never smaller than built.
     void imposedSizesAreKept_data() {
         QTest::addColumn<QSize>("given");
+        QTest::addColumn<QSize>("answer");
         QTest::addColumn<TileSize>("tile");
-        QTest::newRow("tiled, the whole screen") << QSize(1280, 1000) << TileSize{3600, 2700};
-        QTest::newRow("wider than the rule") << QSize(340, 300) << TileSize{800, 600};
-        QTest::newRow("taller than the rule") << QSize(305, 500) << TileSize{795, 600};
-        QTest::newRow("smaller than the smallest frame") << QSize(200, 150) << TileSize{795, 600};
+        QTest::newRow("tiled, the whole screen")
+            << QSize(1280, 1000) << QSize(1280, 1000) << TileSize{3600, 2700};
+        QTest::newRow("wider than the rule")
+            << QSize(340, 300) << QSize(340, 300) << TileSize{800, 600};
+        QTest::newRow("taller than the rule, answered by another size")
+            << QSize(305, 500) << QSize(305, 480) << TileSize{795, 600};
+        QTest::newRow("smaller than the smallest frame")
+            << QSize(200, 150) << QSize(200, 150) << TileSize{795, 600};
     }
     void imposedSizesAreKept() {
         QFETCH(QSize, given);
+        QFETCH(QSize, answer);
         QFETCH(TileSize, tile);
         FrameSizer sizer(5, {795, 600}, kBuilt);
-        QCOMPARE(sizer.given(WindowState::Normal, given, false), std::optional<TileSize>(tile));
-        QVERIFY(!sizer.dragging());
-        QCOMPARE(sizer.dragEnded(given, kScreenRoom), std::nullopt);
-        QCOMPARE(sizer.LastWidth, toTwips(given.width()));
-        QCOMPARE(sizer.LastHeight, int(toTwips(given.height())));
+        QCOMPARE(sizer.given(WindowState::Normal, given, false, 0), std::optional<TileSize>(tile));
+        QVERIFY(sizer.settled(given, kScreenRoom));
+        QVERIFY(sizer.waiting());
+        QCOMPARE(sizer.given(WindowState::Normal, answer, false, 0),
+                 std::optional<TileSize>(sizer.tileFor(answer)));
+        QCOMPARE(sizer.settled(answer, kScreenRoom), std::nullopt);
+        QVERIFY(!sizer.waiting());
+        QCOMPARE(sizer.LastWidth, toTwips(answer.width()));
+        QCOMPARE(sizer.LastHeight, int(std::lround(toTwips(answer.height()))));
     }
 
-    // The rule's size refused (a tiling window manager keeps its own): that size
-    // is laid out, and no second request follows.
+    // The rule's size refused with no new size at all (a tiling window manager
+    // keeps its own): that size stays laid out, and no second request follows.
     void refusedRequestIsNotRepeated() {
         FrameSizer sizer(5, {795, 600}, kBuilt);
         QVERIFY(drag(sizer, {{573, 300}}));
-        QCOMPARE(sizer.given(WindowState::Normal, {573, 300}, false),
+        QCOMPARE(sizer.given(WindowState::Normal, {573, 300}, false, 0),
                  std::optional<TileSize>(tileFitting(toTwips(573), toTwips(300), 5)));
-        QCOMPARE(sizer.dragEnded({573, 300}, kScreenRoom), std::nullopt);
+        QCOMPARE(sizer.settled({573, 300}, kScreenRoom), std::nullopt);
+        QVERIFY(!sizer.waiting());
+        QCOMPARE(sizer.settled({573, 300}, kScreenRoom), std::nullopt);
+    }
+
+    // A compositor still dragging answers the rule's request with a size of its
+    // own and then the drag's size again: each such round doubles the quiet
+    // period; an answer of the size asked for ends the doubling.
+    void overruledAnswersLengthenTheQuiet() {
+        FrameSizer sizer(5, {795, 600}, kBuilt);
+        const QSize dragged(448, 386);
+        for (const int quiet : {1, 2, 4}) {
+            QCOMPARE(sizer.quietMs(), quiet * FrameSizer::kQuietMs);
+            sizer.given(WindowState::Normal, dragged, false, 0);
+            const QSize asked = *sizer.settled(dragged, kScreenRoom);
+            sizer.given(WindowState::Normal, asked + QSize(20, 35), false, 0);
+        }
+        sizer.given(WindowState::Normal, dragged, false, 0);
+        const QSize asked = *sizer.settled(dragged, kScreenRoom);
+        sizer.given(WindowState::Normal, asked, false, 0);
+        QVERIFY(!sizer.waiting());
+        sizer.given(WindowState::Normal, {600, 300}, false, 0);
+        QCOMPARE(sizer.quietMs(), FrameSizer::kQuietMs);
+    }
+
+    // A new drag before the window manager has answered is a resize of its own.
+    void dragBeforeTheAnswerIsAResize() {
+        FrameSizer sizer(5, {795, 600}, kBuilt);
+        QVERIFY(drag(sizer, {{573, 300}}));
+        sizer.given(WindowState::Normal, {600, 300}, true, 0);
+        QVERIFY(sizer.resizing());
+        QCOMPARE(sizer.settled({600, 300}, kScreenRoom),
+                 std::optional<QSize>(QSize(600, ruleHeightForWidth(600))));
     }
 
     // Maximized (or full screen): the extent sets the tile, as far as the board
@@ -124,23 +238,25 @@ private slots:
         QFETCH(TileSize, tile);
         FrameSizer sizer(5, {795, 600}, kBuilt);
         const std::optional<QSize> asked = drag(sizer, {{573, 300}});
-        const TileSize normal = *sizer.given(WindowState::Normal, *asked, false);
+        const TileSize normal = *sizer.given(WindowState::Normal, *asked, false, 0);
         // A maximise that arrives as a size first, its state after it.
-        sizer.given(WindowState::Normal, maximized, false);
-        QCOMPARE(sizer.given(WindowState::Maximized, maximized, false),
+        sizer.given(WindowState::Normal, maximized, false, 0);
+        QCOMPARE(sizer.given(WindowState::Maximized, maximized, false, 0),
                  std::optional<TileSize>(tile));
-        QCOMPARE(sizer.given(WindowState::Normal, *asked, false), std::optional<TileSize>(normal));
+        QCOMPARE(sizer.given(WindowState::Normal, *asked, false, 0),
+                 std::optional<TileSize>(normal));
+        QVERIFY(!sizer.waiting()); // a restore is no resize
         QCOMPARE(sizer.LastWidth, toTwips(asked->width()));
-        QCOMPARE(sizer.given(WindowState::Minimized, *asked, false), std::nullopt);
+        QCOMPARE(sizer.given(WindowState::Minimized, *asked, false, 0), std::nullopt);
     }
 
     // A drag the window manager ends in a maximise is no drag of the normal frame.
     void maximizeDuringADragEndsIt() {
         FrameSizer sizer(5, {795, 600}, kBuilt);
-        sizer.given(WindowState::Normal, {400, 300}, true);
-        sizer.given(WindowState::Maximized, {1280, 1000}, true);
-        QVERIFY(!sizer.dragging());
-        QCOMPARE(sizer.dragEnded({1280, 1000}, kScreenRoom), std::nullopt);
+        sizer.given(WindowState::Normal, {400, 300}, true, 0);
+        sizer.given(WindowState::Maximized, {1280, 1000}, true, 0);
+        QVERIFY(!sizer.waiting());
+        QCOMPARE(sizer.settled({1280, 1000}, kScreenRoom), std::nullopt);
     }
 
     // Whatever the frame's size, the rule's frame for the tile laid out fits in it.

@@ -83,21 +83,27 @@ private slots:
         QCOMPARE(board().tile(25)->size(), QSize(53, 40));
     }
 
-    // A size the window manager sets by itself (a tiling one, or one that keeps
-    // its own size instead of the rule's) is kept, whichever extent it changes:
-    // the board is laid out as large as it fits, the rest the board's green.
-    void sizesTheWindowManagerSetsAreKept() {
+    // While a size stands that the rule did not choose (a drag going on, or a
+    // size the window manager keeps), the board is laid out as large as it fits,
+    // the rest the board's green. A size that comes with no button seen held (a
+    // Wayland compositor's drag, an outline's) takes the rule's shape once it
+    // has settled.
+    void sizesOutsideTheRuleAreFilledAndSettleToIt() {
+        fake->pointer.held = true;
         frame().resize(700, 400);
         QTRY_COMPARE(frame().size(), QSize(700, 400));
-        QVERIFY(!frame().sizer()->dragging());
-        QCoreApplication::processEvents();
-        QCOMPARE(frame().size(), QSize(700, 400));
+        QVERIFY(frame().sizer()->resizing());
         QCOMPARE(frame().TileHeight, 900.f); // Int((6000 - 1500) / 5): the height limits
         QCOMPARE(frame().TileWidth, 1200.f);
         const QRect area = frame().centralWidget()->rect();
         QVERIFY(area.contains(board().parentWidget()->geometry()));
         QCOMPARE(qobject_cast<QMdiArea*>(frame().centralWidget())->background().color(),
                  QColor(0, 128, 0));
+        fake->pointer.held = false;
+        frame().resize(640, 400);
+        QTRY_VERIFY(!frame().sizer()->waiting());
+        QCOMPARE(frame().size(), QSize(640, (5 * 1350 + 1500) / 15));
+        QCOMPARE(frame().TileWidth, 1800.f); // Int((9600 - 600) / 5), by the width
     }
 
     // Maximised or full screen, the board grows with the frame; restored, the

@@ -59,10 +59,9 @@ struct WindowsFixture {
     void dragFrameTo(QSize size) {
         fake->pointer.held = true;
         frame().resize(size);
-        QTRY_VERIFY(frame().sizer()->dragging());
+        QTRY_VERIFY(frame().sizer()->resizing());
         fake->pointer.held = false;
-        QTRY_VERIFY(!frame().sizer()->dragging());
-        QCoreApplication::processEvents(); // the window system's answer
+        QTRY_VERIFY(!frame().sizer()->waiting());
     }
     QStringList visibleMenu() {
         QStringList captions;

@@ -1,0 +1,90 @@
+#!/usr/bin/env python3
+"""The game natively on Wayland (QT_QPA_PLATFORM=wayland) under a compositor
+nested in Xvfb (harness.COMPOSITORS, mutter unless named): exchanges typed after
+the help window and after the about box are drawn on the board, not only counted.
+No X window to look at: the board is found on the screen by its green."""
+import sys
+
+import harness
+from harness import Failure
+
+EDITION_KEY = r"HKLM\SOFTWARE\Tintwork\Demo"
+
+
+def board_box(shot):
+    """(left, top, right, bottom) of the board's green on the screen, or None."""
+    width, height, data = shot
+    xs, ys = [], []
+    for y in range(0, height, 4):
+        row = data[y * width * 3:(y + 1) * width * 3]
+        for x in range(0, width, 4):
+            if tuple(row[x * 3:x * 3 + 3]) == harness.BOARD_GREEN:
+                xs.append(x)
+                ys.append(y)
+    return (min(xs), min(ys), max(xs), max(ys)) if len(xs) > 100 else None
+
+
+def board_pixels(shot, box):
+    width, _, data = shot
+    left, top, right, bottom = box
+    return b"".join(data[(y * width + left) * 3:(y * width + right) * 3]
+                    for y in range(top, bottom))
+
+
+def settled_screen(s):
+    """The screen once two looks in a row agree."""
+    last = [None]
+
+    def same():
+        if s.app.poll() is not None:
+            raise Failure(f"the program ended ({s.app.poll()}):\n{s.output()[-2000:]}")
+        shot = s.screen()
+        if shot == last[0]:
+            return shot
+        last[0] = shot
+        return None
+
+    return harness.wait_for(same, "the screen to settle", interval=0.2)
+
+
+def exchange_is_drawn(s, box, first, second, after):
+    """Types `first` Enter `second` Enter; the board's pixels change."""
+    before = board_pixels(settled_screen(s), box)
+    s.keys(first, "Return", second, "Return")
+    harness.wait_for(lambda: board_pixels(s.screen(), box) != before,
+                     f"{first} Enter {second} Enter after {after} to be drawn")
+
+
+def through_dialog(s, keys, what):
+    """Opens a dialog with `keys` and closes it with Esc, each waited for by
+    its change on the screen."""
+    shown = settled_screen(s)
+    s.keys(*keys)
+    harness.wait_for(lambda: settled_screen(s) != shown, f"the {what} to open")
+    opened = settled_screen(s)
+    s.keys("Escape")
+    harness.wait_for(lambda: settled_screen(s) != opened, f"the {what} to close")
+
+
+def test(s, compositor):
+    s.start_compositor(compositor)
+    s.start(extra_env={"QT_QPA_PLATFORM": "wayland"})
+    box = harness.wait_for(lambda: board_box(s.screen()), "the board on the screen")
+    s.screenshot("started")
+    through_dialog(s, ["F1"], "help window")
+    exchange_is_drawn(s, box, "3", "4", "the help window")
+    s.screenshot("after-help")
+    through_dialog(s, ["alt+g", "a"], "about box")
+    exchange_is_drawn(s, box, "5", "6", "the about box")
+    s.screenshot("after-about")
+    s.keys("ctrl+x")
+    if s.wait_exit() != 0:
+        raise Failure("the program did not end cleanly")
+    moves = s.query(EDITION_KEY)["Moves"][2]
+    if moves != "2":
+        raise Failure(f"two typed exchanges stored as {moves} moves")
+
+
+if __name__ == "__main__":
+    compositor = sys.argv[2] if len(sys.argv) > 2 else "mutter-wayland"
+    sys.exit(harness.run(lambda s: test(s, compositor), sys.argv[1], f"wayland-{compositor}"))
