@@ -1,6 +1,4 @@
-#include "settings/HiveStore.h"
-
-#ifdef Q_OS_WIN
+#include "settings/RegistryHive.h"
 
 #include <QStandardPaths>
 
@@ -11,10 +9,6 @@
 namespace tintwork {
 
 namespace {
-
-// A player may not write below HKEY_LOCAL_MACHINE on current Windows: the game's
-// keys go below the player's own root, with the same paths.
-const QString kGameLocation = QStringLiteral("HKEY_CURRENT_USER\\SOFTWARE\\Tintwork");
 
 struct RootName {
     const char* longName;
@@ -83,29 +77,9 @@ private:
     HKEY key_ = nullptr;
 };
 
-// The registry below one root, seen as a hive: key paths are below the root, and
-// only the keys at and below `scope` belong to it (all of the root when empty).
-class RegistryStore final : public HiveStore {
-public:
-    RegistryStore(HKEY root, QString rootName, QString scope)
-        : root_(root), rootName_(std::move(rootName)), scope_(std::move(scope)) {}
-    std::unique_ptr<HiveStoreSession> open(HiveSession::Mode mode) const override;
-
-    HKEY root() const { return root_; }
-    const QString& scope() const { return scope_; }
-    QString shown(const QString& key) const {
-        return key.isEmpty() ? rootName_ : rootName_ + u'\\' + key;
-    }
-
-private:
-    HKEY root_;
-    QString rootName_;
-    QString scope_;
-};
-
 class RegistrySession final : public HiveStoreSession {
 public:
-    RegistrySession(const RegistryStore& store, HiveSession::Mode mode);
+    RegistrySession(const RegistryHive& store, HiveSession::Mode mode);
 
     void commit() override;
     bool keyExists(const QString& key) override;
@@ -119,7 +93,7 @@ public:
 
 private:
     enum class Place { Inside, Above, Outside };
-    const RegistryStore& store_;
+    const RegistryHive& store_;
     Key scopeKey_; // held by a writing session, for the flush at its commit
     bool writing_ = false;
 
@@ -130,11 +104,7 @@ private:
     void requireInside(const QString& key, const char* operation) const;
 };
 
-std::unique_ptr<HiveStoreSession> RegistryStore::open(HiveSession::Mode mode) const {
-    return std::make_unique<RegistrySession>(*this, mode);
-}
-
-RegistrySession::RegistrySession(const RegistryStore& store, HiveSession::Mode mode)
+RegistrySession::RegistrySession(const RegistryHive& store, HiveSession::Mode mode)
     : store_(store) {
     if (mode != HiveSession::Write || store_.scope().isEmpty())
         return;
@@ -343,49 +313,46 @@ QStringList RegistrySession::keysBelow(const QString& key) {
 
 } // namespace
 
-std::shared_ptr<const HiveStore> hiveStoreAt(const QString& location) {
+std::unique_ptr<RegistryHive> RegistryHive::at(const QString& location) {
     const QStringList parts = normalizeKeyPath(location).split(u'\\', Qt::SkipEmptyParts);
     if (parts.isEmpty())
         return nullptr;
     for (const RootName& root : kRoots) {
         if (parts[0].compare(QLatin1String(root.longName), Qt::CaseInsensitive) == 0 ||
             parts[0].compare(QLatin1String(root.shortName), Qt::CaseInsensitive) == 0)
-            return std::make_shared<RegistryStore>(root.root, QLatin1String(root.longName),
-                                                   QStringList(parts.mid(1)).join(u'\\'));
+            return std::unique_ptr<RegistryHive>(new RegistryHive(
+                root.root, QLatin1String(root.longName), QStringList(parts.mid(1)).join(u'\\')));
     }
     return nullptr;
 }
 
-QString platformHiveLocation() {
-    return kGameLocation;
+QString RegistryHive::location() const {
+    return shown(scope_);
 }
 
-QString platformDataFolder(const QString& location) {
-    if (!hiveStoreAt(location))
-        return QString();
-    // Local application data: the record file belongs to this machine's player.
+QString RegistryHive::shown(const QString& key) const {
+    return key.isEmpty() ? rootName_ : rootName_ + u'\\' + key;
+}
+
+QString RegistryHive::dataFolder() const {
     return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
            QStringLiteral("/Tintwork");
 }
 
-} // namespace tintwork
-
-#else // the hive is always a file
-
-namespace tintwork {
-
-std::shared_ptr<const HiveStore> hiveStoreAt(const QString&) {
-    return nullptr;
+Hive::Health RegistryHive::check(const HiveWrite& andWrite) const {
+    try {
+        HiveSession session(open(HiveSession::Write));
+        if (andWrite)
+            andWrite(session);
+        session.commit();
+        return Hive::Health::Ok;
+    } catch (const HiveError&) {
+        return Hive::Health::Unwritable;
+    }
 }
 
-QString platformHiveLocation() {
-    return QString();
-}
-
-QString platformDataFolder(const QString&) {
-    return QString();
+std::unique_ptr<HiveStoreSession> RegistryHive::open(HiveSession::Mode mode) const {
+    return std::make_unique<RegistrySession>(*this, mode);
 }
 
 } // namespace tintwork
-
-#endif

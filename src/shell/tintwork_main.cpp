@@ -28,7 +28,7 @@ CommandLine readCommandLine(int argc, char* argv[]) {
     for (int i = 0; i < argc; ++i)
         arguments << QString::fromLocal8Bit(argv[i]);
     return parseCommandLine(arguments, QStringLiteral(TINTWORK_EDITION_NAME),
-                            Hive::defaultFilePath());
+                            Hive::defaultLocation());
 }
 
 #ifdef TINTWORK_TEST_HOOKS
@@ -94,7 +94,7 @@ int main(int argc, char* argv[]) {
     };
     QObject::connect(&app, &QGuiApplication::commitDataRequest, closeOrderly);
 
-    Main(forms, Hive::defaultFilePath(), QStringLiteral(TINTWORK_EDITION_NAME), clockSeededDraw(),
+    Main(forms, Hive::defaultLocation(), QStringLiteral(TINTWORK_EDITION_NAME), clockSeededDraw(),
          commandLine.edgeMarks);
     // Only from here on: until the event loop runs, nothing could carry out the
     // orderly close, and a quit signal during the start (say, while the store is
