@@ -98,6 +98,19 @@ std::unique_ptr<HiveStore> HiveStore::memoryCopy() const {
     return copy;
 }
 
+namespace {
+CommitStepHook commitStepHook = nullptr;
+} // namespace
+
+void setCommitStepHook(CommitStepHook hook) {
+    commitStepHook = hook;
+}
+
+void tellCommitStep(int step, int steps) {
+    if (commitStepHook)
+        commitStepHook(step, steps);
+}
+
 HiveSession::HiveSession(const Hive& hive, Mode mode) : session_(hive.store().open(mode)) {}
 
 HiveSession::HiveSession(std::unique_ptr<HiveStoreSession> session)

@@ -49,4 +49,11 @@ public:
     virtual QStringList keysBelow(const QString& key) = 0;
 };
 
+// A test program's hook (the game sets none): told after each write of a commit that
+// takes several (the registry's), as step `step` of `steps`, so that a test can end
+// the program at a known point inside it.
+using CommitStepHook = void (*)(int step, int steps);
+void setCommitStepHook(CommitStepHook hook);
+void tellCommitStep(int step, int steps);
+
 } // namespace tintwork

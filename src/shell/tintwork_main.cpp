@@ -16,6 +16,8 @@
 #include <cstdio>
 
 #ifdef TINTWORK_TEST_HOOKS
+#include "settings/HiveStore.h"
+
 #include <QThread>
 #endif
 
@@ -33,15 +35,27 @@ CommandLine readCommandLine(int argc, char* argv[]) {
 
 #ifdef TINTWORK_TEST_HOOKS
 // The test program only (never the game): TINTWORK_SAVE_STALL_MS=N announces each
-// value of a combined write on standard error and then waits N ms, so that a test
-// can kill the program at a known point inside the write session.
-void stallAfterValue(int written) {
+// value of a combined write, and each write of a commit made of several, on
+// standard error and then waits N ms, so that a test can kill the program at a
+// known point inside the write session.
+void stallAfter(const char* what, int done, int of) {
     static const int stallMs = qEnvironmentVariableIntValue("TINTWORK_SAVE_STALL_MS");
     if (stallMs <= 0)
         return;
-    std::fprintf(stderr, "save: %d written\n", written);
+    if (of > 0)
+        std::fprintf(stderr, "%s: %d of %d\n", what, done, of);
+    else
+        std::fprintf(stderr, "%s: %d written\n", what, done);
     std::fflush(stderr);
     QThread::msleep(stallMs);
+}
+
+void stallAfterValue(int written) {
+    stallAfter("save", written, 0);
+}
+
+void stallAfterCommitStep(int step, int steps) {
+    stallAfter("commit", step, steps);
 }
 #endif
 
@@ -79,6 +93,7 @@ int main(int argc, char* argv[]) {
     GameState& state = gameState();
 #ifdef TINTWORK_TEST_HOOKS
     state.valueWritten = stallAfterValue;
+    setCommitStepHook(stallAfterCommitStep);
 #endif
     state.programDir = QCoreApplication::applicationDirPath();
     Forms forms(state, platform);

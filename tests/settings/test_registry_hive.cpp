@@ -4,6 +4,7 @@
 // that both kinds of store share is the table of test_store, run here on the registry.
 
 #include "settings/GameState.h"
+#include "settings/HiveStore.h"
 #include "settings/Startup.h"
 #include "shell/SystemInfoLookup.h"
 #include "support/FakePlatform.h"
@@ -22,6 +23,8 @@ const QString kGameLocation = QStringLiteral("HKEY_CURRENT_USER\\SOFTWARE\\Tintw
 // A key of its own for the raw operations, below the player's root.
 const QString kTestScope = QStringLiteral("SOFTWARE\\TintworkRegistryTest");
 const QString kTestLocation = QStringLiteral("HKEY_CURRENT_USER\\") + kTestScope;
+// The record of an unfinished commit to the test's key: beside it, in the key above.
+const QString kUnfinished = QStringLiteral("TintworkRegistryTest (unfinished write)");
 // An edition no build has, so that a player's own game is never touched.
 const QString kEdition = QStringLiteral("RegistryTest");
 
@@ -62,6 +65,7 @@ class TestRegistryHive : public QObject {
 private slots:
     void init() {
         deleteTree(HKEY_CURRENT_USER, kTestScope);
+        RegDeleteKeyValueA(HKEY_CURRENT_USER, "SOFTWARE", kUnfinished.toLatin1().constData());
         deleteTree(HKEY_CURRENT_USER, editionKeyOf(kEdition));
     }
     void cleanup() { init(); }
@@ -132,6 +136,43 @@ private slots:
         HiveSession s(*copy, HiveSession::Read);
         QCOMPARE(s.value(kTestScope, QStringLiteral("kept")),
                  (RegValue{REG_SZ, QByteArray("yes\0", 4)}));
+    }
+
+    // The registry has no transactions: a commit cut short (here by a hook that
+    // throws after its second write, where a kill or a power cut would end it) is
+    // finished by the next session, from the record that the commit wrote first.
+    void anUnfinishedCommitIsFinishedByTheNextSession() {
+        const Hive hive(kTestLocation);
+        const auto text = [](const char* t) { return RegValue{REG_SZ, QByteArray(t, 2)}; };
+        {
+            HiveSession s(hive, HiveSession::Write);
+            s.createKey(kTestScope);
+            s.setValue(kTestScope, QStringLiteral("a"), text("1"));
+            s.setValue(kTestScope, QStringLiteral("b"), text("1"));
+            s.commit();
+        }
+        setCommitStepHook([](int step, int) {
+            if (step == 2)
+                throw HiveError("cut short");
+        });
+        {
+            HiveSession s(hive, HiveSession::Write);
+            s.setValue(kTestScope, QStringLiteral("a"), text("2"));
+            s.setValue(kTestScope, QStringLiteral("b"), text("2"));
+            QVERIFY_THROWS_EXCEPTION(HiveError, s.commit());
+        }
+        setCommitStepHook(nullptr);
+        // Half made, with its record beside it.
+        QCOMPARE(nativeValue(HKEY_CURRENT_USER, kTestScope, QStringLiteral("a")), text("2"));
+        QCOMPARE(nativeValue(HKEY_CURRENT_USER, kTestScope, QStringLiteral("b")), text("1"));
+        QVERIFY(nativeValue(HKEY_CURRENT_USER, QStringLiteral("SOFTWARE"), kUnfinished));
+
+        HiveSession s(hive, HiveSession::Read);
+        QCOMPARE(s.value(kTestScope, QStringLiteral("b")), text("2"));
+        QCOMPARE(nativeValue(HKEY_CURRENT_USER, kTestScope, QStringLiteral("b")), text("2"));
+        QVERIFY(!nativeValue(HKEY_CURRENT_USER, QStringLiteral("SOFTWARE"), kUnfinished));
+        // Nor does a listing of the hive ever show the record.
+        QCOMPARE(s.values(QStringLiteral("SOFTWARE")).size(), 0);
     }
 
     // The about box asks Windows' own HKEY_LOCAL_MACHINE for the tool.
