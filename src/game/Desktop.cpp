@@ -194,7 +194,7 @@ void Desktop::mnuSoundEffect_Click() {
 void Desktop::tellWriteFailure(const QString& reason) {
     if (reason.isEmpty() || std::exchange(writeFailureTold_, true))
         return;
-    forms_.platform.messageBox.show(writeFailedNotice(settings().hive().filePath(), reason),
+    forms_.platform.messageBox.show(writeFailedNotice(settings().hive().location(), reason),
                                     mb::Critical);
 }
 
@@ -226,7 +226,7 @@ void Desktop::Form_Unload(int /*Cancel: never set*/) {
         board_.save(settings(), {preferences().soundChosen(), play_.completeHelpUsed()});
     // Told before the windows go, once: the second run of this unload returns above.
     if (!failure.isEmpty())
-        forms_.platform.messageBox.show(saveFailedNotice(settings().hive().filePath(), failure),
+        forms_.platform.messageBox.show(saveFailedNotice(settings().hive().location(), failure),
                                         mb::Critical);
     emit unloading();
     forms_.unloadAbout();

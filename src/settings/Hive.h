@@ -12,11 +12,8 @@
 #include <stdexcept>
 #include <string>
 
-struct sqlite3;
-
 namespace tintwork {
 
-class HiveDeadline;
 class HiveSession;
 class HiveStore;
 class HiveStoreSession;
@@ -63,71 +60,76 @@ private:
 // backslash paths ("SOFTWARE\Tintwork"), each holding an optional default value
 // (empty name) and named values of a type and raw bytes.
 //
-// On disk it is one SQLite file. Nothing stays open between operations, so a
-// second running copy of the program sees each change at its next call. On
-// Windows a location such as "HKEY_CURRENT_USER\SOFTWARE\Tintwork" names the
-// registry instead (settings/RegistryHive.h): the same operations on real keys.
+// The front door to one store of a kind behind the interface of settings/HiveStore.h:
+// an SQLite file (settings/SqliteHive.h), or on Windows the registry itself
+// (settings/RegistryHive.h). The location names the store, and the platform's own
+// file (settings/HiveLocation.h) says which kind it is. Nothing stays open between
+// operations, so a second running copy of the program sees each change at its next
+// call.
 class Hive {
 public:
-    // A hive in the given file (created on first write), or at a registry location.
-    explicit Hive(QString filePath);
+    // The store at the location: a file (created on first write), or on Windows a
+    // registry key such as "HKEY_CURRENT_USER\SOFTWARE\Tintwork".
+    explicit Hive(const QString& location);
+    explicit Hive(std::unique_ptr<HiveStore> store);
     // A hive that lives in memory for the life of this object.
     static std::unique_ptr<Hive> inMemory();
-    // A hive in memory that starts as a copy of the file's content (empty when the
-    // file is missing or cannot be read); nothing goes back to the file. The file is
-    // read from a copy of it, so a lock that another program holds on it does not
-    // keep the game from being shown.
-    static std::unique_ptr<Hive> inMemoryCopyOf(const QString& filePath);
+    // A hive in memory that starts as a copy of the location's content (empty when it
+    // is missing or cannot be read); nothing goes back to it. A file is read from a
+    // copy of it, so a lock that another program holds on it does not keep the game
+    // from being shown.
+    static std::unique_ptr<Hive> inMemoryCopyOf(const QString& location);
     ~Hive();
     Hive(const Hive&) = delete;
     Hive& operator=(const Hive&) = delete;
 
-    const QString& filePath() const { return path_; }
-    bool isInMemory() const { return memory_ != nullptr; }
+    // Where the store is, as the player is shown it (a file's path, a registry key);
+    // empty text for a hive in memory.
+    QString location() const;
+    bool isInMemory() const;
+    const HiveStore& store() const { return *store_; }
 
     // Where this user's installation keeps its hive: a file under
     // $XDG_DATA_HOME/tintwork/; on Windows the registry location of the game.
-    static QString defaultFilePath();
+    static QString defaultLocation();
     // The player's own folder for what the game writes (the record file): the
     // hive file's folder; for the registry, the local application data folder.
-    static QString dataFolderFor(const QString& filePath);
+    static QString dataFolderFor(const QString& location);
 
     // Foreign: a sound SQLite file that lacks a hive's tables, whose tables of a
     // hive's names have other columns, that holds views, indexes or triggers of
-    // someone else's on those names, or whose check ran past the work limit. Busy: another program still held the file's
-    // lock when the busy timeout ran out.
+    // someone else's on those names, or whose check ran past the work limit. Busy:
+    // another program still held the store when the wait for it ran out.
     enum class Health { Ok, Corrupt, Foreign, Unreadable, Unwritable, Busy };
-    // Opens the file for writing, creating it and its folder when missing,
-    // and checks its integrity and its tables. Changes nothing that exists (but
-    // what `andWrite` changes). When the file is sound, it proves the file
-    // writable with one transaction that also makes any missing table and runs
-    // `andWrite` (if given): a new store is made whole by one commit. A failure
-    // of `andWrite` makes the file Unwritable (or Corrupt) and leaves it as it was.
+    // Opens the store for writing, creating it when missing, and checks it. Changes
+    // nothing that exists (but what `andWrite` changes). When the store is sound, it
+    // proves it writable with one writing session that also makes whatever the store
+    // itself needs and runs `andWrite` (if given): a new store is made whole by one
+    // commit. A failure of `andWrite` makes the store Unwritable (or Corrupt) and
+    // leaves it as it was.
     Health check(const HiveWrite& andWrite = {}) const;
 
-    // How long one operation on a SQLite hive (a session, the health check) may run,
-    // the wait for another program's lock included, before SQLite gives it up
-    // (HiveError; a health check given up finds the file Foreign): whatever a file
-    // holds, no start and no close waits on it for ever.
+    // How long one operation (a session, the health check) may run, the wait for
+    // another program included, before the store gives it up (HiveError; a health
+    // check given up finds a file Foreign): whatever a store holds, no start and no
+    // close waits on it for ever.
     static constexpr std::chrono::milliseconds kWorkLimit{20000};
-    void setWorkLimit(std::chrono::milliseconds limit) { workLimit_ = limit; }
+    void setWorkLimit(std::chrono::milliseconds limit);
 
 private:
-    friend class HiveSession;
-    QString path_;
-    std::chrono::milliseconds workLimit_ = kWorkLimit;
-    sqlite3* memory_ = nullptr;
-    std::shared_ptr<const HiveStore> store_; // the registry, when the location names it
-    Hive() = default;
+    std::unique_ptr<HiveStore> store_;
 };
 
 // One connection to a hive for the length of one operation. A writing session
-// holds the write lock from the start (so two copies never deadlock on an
-// upgrade) and commits all its changes at once, or none of them.
+// holds the store for itself from the start (so two copies never deadlock on an
+// upgrade) and commits all its changes at once, or none of them: a session that
+// ends without a commit leaves the store as it was.
 class HiveSession {
 public:
     enum Mode { Read, Write };
     HiveSession(const Hive& hive, Mode mode);
+    // A session that a store opened itself (inside its health check).
+    explicit HiveSession(std::unique_ptr<HiveStoreSession> session);
     ~HiveSession();
     HiveSession(const HiveSession&) = delete;
     HiveSession& operator=(const HiveSession&) = delete;
@@ -143,23 +145,14 @@ public:
     bool deleteValue(const QString& key, const QString& name);
     // Deletes the key with everything below it.
     bool deleteKey(const QString& key);
-    // The values of one key in the order they were first stored.
+    // The values of one key in the store's order (SQLite and Windows keep the order
+    // in which they were first stored; Wine lists them by name).
     QList<NamedValue> values(const QString& key);
     // The key itself (when it exists) and every key below it, parents first.
     QStringList keysBelow(const QString& key);
 
 private:
-    friend class Hive;
-    // Works inside a transaction on a connection that the caller owns.
-    explicit HiveSession(sqlite3* db);
-
-    std::unique_ptr<HiveStoreSession> store_; // set for the registry; db_ is then null
-    sqlite3* db_ = nullptr;
-    std::unique_ptr<HiveDeadline> deadline_;
-    bool ownsConnection_ = true;
-    bool inTransaction_ = false;
-
-    void exec(const char* sql);
+    std::unique_ptr<HiveStoreSession> session_;
 };
 
 // "SOFTWARE\\Tintwork\\" style path with no leading, trailing or doubled separators.

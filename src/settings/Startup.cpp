@@ -42,69 +42,69 @@ QString generalDateText(const QDateTime& when) {
 
 namespace {
 
-QString asideName(const QString& filePath) {
+QString asideName(const QString& location) {
     const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
-    QString candidate = filePath + QStringLiteral(".corrupt-") + stamp;
+    QString candidate = location + QStringLiteral(".corrupt-") + stamp;
     for (int n = 2; QFileInfo::exists(candidate); ++n)
-        candidate = filePath + QStringLiteral(".corrupt-%1-%2").arg(stamp).arg(n);
+        candidate = location + QStringLiteral(".corrupt-%1-%2").arg(stamp).arg(n);
     return candidate;
 }
 
-QString shownPath(const QString& filePath) {
-    return QDir::toNativeSeparators(filePath);
+QString shownPath(const QString& location) {
+    return QDir::toNativeSeparators(location);
 }
 
-QString notSavedNotice(const QString& filePath) {
+QString notSavedNotice(const QString& location) {
     return QStringLiteral("The saved game in \"%1\" cannot be written.\r\n"
                           "You can play, but this game will not be saved.")
-        .arg(shownPath(filePath));
+        .arg(shownPath(location));
 }
 
-QString busyNotice(const QString& filePath) {
+QString busyNotice(const QString& location) {
     return QStringLiteral("Another program holds the saved game in \"%1\".\r\n"
                           "You can play the saved game, but what you do in this session will "
                           "not be kept.")
-        .arg(shownPath(filePath));
+        .arg(shownPath(location));
 }
 
-QString unreadableNotice(const QString& filePath) {
+QString unreadableNotice(const QString& location) {
     return QStringLiteral(
                "The saved game in \"%1\" cannot be read.\r\n"
                "You can play a new game now, but it will not be saved, and the saved game is "
                "left as it is. To go on with the saved game instead, end Tintwork, give your "
                "user account the right to read and write that file, and start Tintwork again.")
-        .arg(shownPath(filePath));
+        .arg(shownPath(location));
 }
 
-QString movedAsideNotice(Hive::Health health, const QString& filePath, const QString& aside) {
+QString movedAsideNotice(Hive::Health health, const QString& location, const QString& aside) {
     const QString problem =
         health == Hive::Health::Foreign
             ? QStringLiteral("The file \"%1\" is not a saved game of Tintwork.\r\n")
             : QStringLiteral("The saved game in \"%1\" was damaged and could not be read.\r\n");
     return (problem +
             QStringLiteral("It has been kept as \"%2\", and a new game has been started."))
-        .arg(shownPath(filePath), shownPath(aside));
+        .arg(shownPath(location), shownPath(aside));
 }
 
 } // namespace
 
 namespace {
 
-QString notSavedIn(const QString& filePath, const QString& reason) {
+QString notSavedIn(const QString& location, const QString& reason) {
     return QStringLiteral("The game could not be saved in \"%1\": %2.\r\n")
-        .arg(shownPath(filePath), reason);
+        .arg(shownPath(location), reason);
 }
 
 } // namespace
 
-QString saveFailedNotice(const QString& filePath, const QString& reason) {
-    return notSavedIn(filePath, reason) +
+QString saveFailedNotice(const QString& location, const QString& reason) {
+    return notSavedIn(location, reason) +
            QStringLiteral("The moves and the time of this session are lost; the file keeps the "
                           "game as it was last saved.");
 }
 
-QString writeFailedNotice(const QString& filePath, const QString& reason) {
-    return notSavedIn(filePath, reason) +
+QString writeFailedNotice(const QString& location, const QString& reason) {
+    return notSavedIn(location, reason) +
            QStringLiteral("You can play on; Tintwork tries again when you close the game.");
 }
 
@@ -114,31 +114,31 @@ QString edgeMarksNotStoredText(const QString& reason) {
         .arg(reason);
 }
 
-HiveOpening openHive(const QString& filePath, const HiveWrite& firstWrite) {
-    const Hive::Health health = Hive(filePath).check(firstWrite);
+HiveOpening openHive(const QString& location, const HiveWrite& firstWrite) {
+    const Hive::Health health = Hive(location).check(firstWrite);
     switch (health) {
     case Hive::Health::Ok:
-        return {std::make_unique<Hive>(filePath), QString()};
+        return {std::make_unique<Hive>(location), QString()};
     case Hive::Health::Unwritable:
         // The saved game is still played from a copy; only the saving is lost.
-        return {Hive::inMemoryCopyOf(filePath), notSavedNotice(filePath)};
+        return {Hive::inMemoryCopyOf(location), notSavedNotice(location)};
     case Hive::Health::Busy:
-        return {Hive::inMemoryCopyOf(filePath), busyNotice(filePath)};
+        return {Hive::inMemoryCopyOf(location), busyNotice(location)};
     case Hive::Health::Unreadable:
         // Left in place: the player may still mend its permissions.
-        return {Hive::inMemory(), unreadableNotice(filePath)};
+        return {Hive::inMemory(), unreadableNotice(location)};
     case Hive::Health::Corrupt:
     case Hive::Health::Foreign:
         break;
     }
-    const QString aside = asideName(filePath);
-    if (!QFile::rename(filePath, aside))
-        return {Hive::inMemory(), notSavedNotice(filePath)};
+    const QString aside = asideName(location);
+    if (!QFile::rename(location, aside))
+        return {Hive::inMemory(), notSavedNotice(location)};
     // A journal left beside the damaged file belongs to it, not to the new one.
-    QFile::rename(filePath + QStringLiteral("-journal"), aside + QStringLiteral("-journal"));
-    if (Hive(filePath).check() != Hive::Health::Ok)
-        return {Hive::inMemory(), notSavedNotice(filePath)};
-    return {std::make_unique<Hive>(filePath), movedAsideNotice(health, filePath, aside)};
+    QFile::rename(location + QStringLiteral("-journal"), aside + QStringLiteral("-journal"));
+    if (Hive(location).check() != Hive::Health::Ok)
+        return {Hive::inMemory(), notSavedNotice(location)};
+    return {std::make_unique<Hive>(location), movedAsideNotice(health, location, aside)};
 }
 
 HiveWrite firstRunWrite(const GameState& state, const GroupDraw& draw) {

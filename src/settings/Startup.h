@@ -33,13 +33,13 @@ struct HiveOpening {
 // gives a hive in memory, so the game still runs. `firstWrite` (if given) goes into
 // the health check's transaction of a sound file (see Hive::check); a new file that
 // replaces a damaged one gets it later, from InitSettings, after the player is told.
-HiveOpening openHive(const QString& filePath, const HiveWrite& firstWrite = {});
+HiveOpening openHive(const QString& location, const HiveWrite& firstWrite = {});
 
 // What the player is told when the game could not be saved when the board closed.
-QString saveFailedNotice(const QString& filePath, const QString& reason);
+QString saveFailedNotice(const QString& location, const QString& reason);
 // What the player is told, once, when a setting written during play could not be
 // stored; the close stores it again with the game.
-QString writeFailedNotice(const QString& filePath, const QString& reason);
+QString writeFailedNotice(const QString& location, const QString& reason);
 // What the player is told when the edge marks choice of the command line could
 // not be stored.
 QString edgeMarksNotStoredText(const QString& reason);

@@ -41,7 +41,7 @@ QString dwordText(const QByteArray& data) {
 bool hiveWritable(const Hive& hive) {
     if (hive.isInMemory())
         return true;
-    const QFileInfo file(hive.filePath());
+    const QFileInfo file(hive.location());
     if (!file.exists())
         return folderWritable(file.absolutePath());
     constexpr auto anyWrite = QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther;

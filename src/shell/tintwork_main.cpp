@@ -16,6 +16,8 @@
 #include <cstdio>
 
 #ifdef TINTWORK_TEST_HOOKS
+#include "settings/HiveStore.h"
+
 #include <QThread>
 #endif
 
@@ -28,20 +30,32 @@ CommandLine readCommandLine(int argc, char* argv[]) {
     for (int i = 0; i < argc; ++i)
         arguments << QString::fromLocal8Bit(argv[i]);
     return parseCommandLine(arguments, QStringLiteral(TINTWORK_EDITION_NAME),
-                            Hive::defaultFilePath());
+                            Hive::defaultLocation());
 }
 
 #ifdef TINTWORK_TEST_HOOKS
 // The test program only (never the game): TINTWORK_SAVE_STALL_MS=N announces each
-// value of a combined write on standard error and then waits N ms, so that a test
-// can kill the program at a known point inside the write session.
-void stallAfterValue(int written) {
+// value of a combined write, and each write of a commit made of several, on
+// standard error and then waits N ms, so that a test can kill the program at a
+// known point inside the write session.
+void stallAfter(const char* what, int done, int of) {
     static const int stallMs = qEnvironmentVariableIntValue("TINTWORK_SAVE_STALL_MS");
     if (stallMs <= 0)
         return;
-    std::fprintf(stderr, "save: %d written\n", written);
+    if (of > 0)
+        std::fprintf(stderr, "%s: %d of %d\n", what, done, of);
+    else
+        std::fprintf(stderr, "%s: %d written\n", what, done);
     std::fflush(stderr);
     QThread::msleep(stallMs);
+}
+
+void stallAfterValue(int written) {
+    stallAfter("save", written, 0);
+}
+
+void stallAfterCommitStep(int step, int steps) {
+    stallAfter("commit", step, steps);
 }
 #endif
 
@@ -83,6 +97,7 @@ int main(int argc, char* argv[]) {
     GameState& state = gameState();
 #ifdef TINTWORK_TEST_HOOKS
     state.valueWritten = stallAfterValue;
+    setCommitStepHook(stallAfterCommitStep);
 #endif
     state.programDir = QCoreApplication::applicationDirPath();
     Forms forms(state, platform);
@@ -98,7 +113,7 @@ int main(int argc, char* argv[]) {
     };
     QObject::connect(&app, &QGuiApplication::commitDataRequest, closeOrderly);
 
-    Main(forms, Hive::defaultFilePath(), QStringLiteral(TINTWORK_EDITION_NAME), clockSeededDraw(),
+    Main(forms, Hive::defaultLocation(), QStringLiteral(TINTWORK_EDITION_NAME), clockSeededDraw(),
          commandLine.edgeMarks);
     // Only from here on: until the event loop runs, nothing could carry out the
     // orderly close, and a quit signal during the start (say, while the store is

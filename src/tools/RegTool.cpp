@@ -97,7 +97,7 @@ QString RegTool::usage() const {
                "An import writes at most %4 MB (key paths, value names and bytes); a larger\n"
                "one is refused whole.\n"
                "Exit status: 0 done, 1 missing key, value or file, or a bad file, 2 bad usage.\n")
-        .arg(hive_.filePath())
+        .arg(hive_.location())
         .arg(kMaxKeyDepth)
         .arg(kMaxKeyNameBytes)
         .arg(kMaxImportBytes >> 20);
@@ -133,7 +133,7 @@ int RegTool::run(const QStringList& args, QTextStream& out, QTextStream& err) co
         err << "tintwork-reg: " << e.message << '\n';
         return kFailed;
     } catch (const HiveError& e) {
-        err << "tintwork-reg: " << hive_.filePath() << ": " << e.what() << '\n';
+        err << "tintwork-reg: " << hive_.location() << ": " << e.what() << '\n';
         return kFailed;
     }
 }

@@ -10,6 +10,6 @@ int main(int argc, char* argv[]) {
     QTextStream out(stdout);
     QTextStream err(stderr);
     // The same hive as the game's.
-    const tintwork::Hive hive(tintwork::Hive::defaultFilePath());
+    const tintwork::Hive hive(tintwork::Hive::defaultLocation());
     return tintwork::RegTool(hive).run(QCoreApplication::arguments().mid(1), out, err);
 }

@@ -269,7 +269,7 @@ void TestHiveHealth::corruptFileIsMovedAside() {
     HiveOpening opening = openHive(path);
 
     QVERIFY(opening.hive && !opening.hive->isInMemory());
-    QCOMPARE(opening.hive->filePath(), path);
+    QCOMPARE(opening.hive->location(), path);
     const QStringList aside =
         QDir(QFileInfo(path).absolutePath()).entryList({"hive.sqlite3.corrupt-*"}, QDir::Files);
     QCOMPARE(aside.size(), 1);

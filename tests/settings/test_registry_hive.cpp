@@ -1,8 +1,10 @@
-// The hive on the Windows registry (built and run on Windows only; here under Wine):
-// the same operations as on the SQLite file, and the stored values as Windows' own
-// ANSI registry calls see them, byte for byte.
+// What only the hive on the Windows registry has (built and run on Windows only;
+// here under Wine): its place below the player's own root, its scope, and the stored
+// values as Windows' own ANSI registry calls see them, byte for byte. The behaviour
+// that both kinds of store share is the table of test_store, run here on the registry.
 
 #include "settings/GameState.h"
+#include "settings/HiveStore.h"
 #include "settings/Startup.h"
 #include "shell/SystemInfoLookup.h"
 #include "support/FakePlatform.h"
@@ -21,6 +23,8 @@ const QString kGameLocation = QStringLiteral("HKEY_CURRENT_USER\\SOFTWARE\\Tintw
 // A key of its own for the raw operations, below the player's root.
 const QString kTestScope = QStringLiteral("SOFTWARE\\TintworkRegistryTest");
 const QString kTestLocation = QStringLiteral("HKEY_CURRENT_USER\\") + kTestScope;
+// The record of an unfinished commit to the test's key: beside it, in the key above.
+const QString kUnfinished = QStringLiteral("TintworkRegistryTest (unfinished write)");
 // An edition no build has, so that a player's own game is never touched.
 const QString kEdition = QStringLiteral("RegistryTest");
 
@@ -61,12 +65,15 @@ class TestRegistryHive : public QObject {
 private slots:
     void init() {
         deleteTree(HKEY_CURRENT_USER, kTestScope);
+        RegDeleteKeyValueA(HKEY_CURRENT_USER, "SOFTWARE", kUnfinished.toLatin1().constData());
         deleteTree(HKEY_CURRENT_USER, editionKeyOf(kEdition));
     }
     void cleanup() { init(); }
 
     void theGameIsKeptBelowThePlayersOwnRoot() {
-        QCOMPARE(Hive::defaultFilePath(), kGameLocation);
+        QCOMPARE(Hive::defaultLocation(), kGameLocation);
+        // The registry's roots by either name, shown by the long one.
+        QCOMPARE(Hive(QStringLiteral("HKCU\\SOFTWARE\\Tintwork")).location(), kGameLocation);
         const QString local = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
         QCOMPARE(Hive::dataFolderFor(kGameLocation), local + QStringLiteral("/Tintwork"));
         // A file keeps its own folder.
@@ -92,91 +99,6 @@ private slots:
         QCOMPARE(state.settings->ReadInstallationCode(), QString::fromLatin1(code->data.left(15)));
         HiveSession session(*state.hive, HiveSession::Read);
         QCOMPARE(session.values(edition).size(), 31);
-    }
-
-    void settings_data() {
-        QTest::addColumn<QString>("name");
-        QTest::addColumn<QString>("text");
-        QTest::addColumn<QString>("readBack");
-        QTest::addColumn<int>("storedSize"); // 0: no value
-        QTest::newRow("a flag") << "SoundEffect"
-                                << "FALSE"
-                                << "FALSE" << 50;
-        QTest::newRow("a counter") << "Moves"
-                                   << "12345"
-                                   << "12345" << 50;
-        QTest::newRow("the longest text that fits")
-            << "Duration" << QString(49, u'9') << QString(49, u'9') << 50;
-        QTest::newRow("a misspelt name creates nothing") << "Sound"
-                                                         << "TRUE"
-                                                         << "" << 0;
-    }
-    void settings() {
-        QFETCH(QString, name);
-        QFETCH(QString, text);
-        QFETCH(QString, readBack);
-        QFETCH(int, storedSize);
-        GameState state;
-        openGame(state, kGameLocation, kEdition, [] { return 1; });
-        state.settings->WriteSetting(name, text);
-        QCOMPARE(state.settings->ReadSetting(name), readBack);
-        const auto stored = nativeValue(HKEY_CURRENT_USER, editionKeyOf(kEdition), name);
-        QCOMPARE(stored ? int(stored->data.size()) : 0, storedSize);
-    }
-
-    // The close's combined write: every value, then the flush.
-    void theClosesWritesReachTheRegistry() {
-        GameState state;
-        openGame(state, kGameLocation, kEdition, [] { return 1; });
-        const QString problem =
-            state.settings->WriteSettings({{QStringLiteral("Moves"), QStringLiteral("3")},
-                                           {QStringLiteral("Puzzle1"), QStringLiteral("25")}});
-        QVERIFY2(problem.isEmpty(), qPrintable(problem));
-        QCOMPARE(nativeValue(HKEY_CURRENT_USER, editionKeyOf(kEdition), QStringLiteral("Puzzle1")),
-                 (RegValue{REG_SZ, slot("25", 50)}));
-    }
-
-    void withTheEditionKeyDeletedReadsAreEmptyAndWritesDoNothing() {
-        GameState state;
-        openGame(state, kGameLocation, kEdition, [] { return 1; });
-        deleteTree(HKEY_CURRENT_USER, editionKeyOf(kEdition));
-        QCOMPARE(state.settings->ReadSetting(QStringLiteral("Moves")), QString());
-        state.settings->WriteSetting(QStringLiteral("Moves"), QStringLiteral("4"));
-        HiveSession session(*state.hive, HiveSession::Read);
-        QVERIFY(!session.keyExists(editionKeyOf(kEdition)));
-    }
-
-    void rawOperations() {
-        const Hive hive(kTestLocation);
-        {
-            HiveSession s(hive, HiveSession::Write);
-            s.createKey(kTestScope + QStringLiteral("\\A\\B"));
-            s.setValue(kTestScope + QStringLiteral("\\A"), QStringLiteral("second"),
-                       {REG_DWORD, QByteArray("\x2a\0\0\0", 4)});
-            s.setValue(kTestScope + QStringLiteral("\\A"), QStringLiteral("first"),
-                       {REG_BINARY, QByteArray("\x01\x00\x02", 3)});
-            s.setValue(kTestScope, QString(), {REG_SZ, QByteArray("code\0", 5)});
-            s.commit();
-        }
-        HiveSession s(hive, HiveSession::Read);
-        QVERIFY(s.keyExists(kTestScope.toLower() + QStringLiteral("\\a\\b")));
-        QCOMPARE(s.value(kTestScope, QString()), (RegValue{REG_SZ, QByteArray("code\0", 5)}));
-        const QList<NamedValue> values = s.values(kTestScope + QStringLiteral("\\A"));
-        // Windows lists values in the order they were stored, Wine by name: the
-        // order is the registry's.
-        QMap<QString, RegValue> byName;
-        for (const NamedValue& named : values)
-            byName.insert(named.name, named.value);
-        QCOMPARE(values.size(), 2);
-        QCOMPARE(byName.value(QStringLiteral("second")),
-                 (RegValue{REG_DWORD, QByteArray("\x2a\0\0\0", 4)}));
-        QCOMPARE(byName.value(QStringLiteral("first")),
-                 (RegValue{REG_BINARY, QByteArray("\x01\x00\x02", 3)}));
-        QCOMPARE(s.keysBelow(kTestScope),
-                 (QStringList{kTestScope, kTestScope + QStringLiteral("\\A"),
-                              kTestScope + QStringLiteral("\\A\\B")}));
-        // The whole hive: the keys above its own, as parents of what it holds.
-        QCOMPARE(s.keysBelow(QString()).first(), QStringLiteral("SOFTWARE"));
     }
 
     // The hive holds one key and what is below it; a player's other keys are never
@@ -208,11 +130,49 @@ private slots:
             HiveSession s(hive, HiveSession::Write);
             s.createKey(kTestScope);
             s.setValue(kTestScope, QStringLiteral("kept"), {REG_SZ, QByteArray("yes\0", 4)});
+            s.commit();
         }
         const auto copy = Hive::inMemoryCopyOf(kTestLocation);
         HiveSession s(*copy, HiveSession::Read);
         QCOMPARE(s.value(kTestScope, QStringLiteral("kept")),
                  (RegValue{REG_SZ, QByteArray("yes\0", 4)}));
+    }
+
+    // The registry has no transactions: a commit cut short (here by a hook that
+    // throws after its second write, where a kill or a power cut would end it) is
+    // finished by the next session, from the record that the commit wrote first.
+    void anUnfinishedCommitIsFinishedByTheNextSession() {
+        const Hive hive(kTestLocation);
+        const auto text = [](const char* t) { return RegValue{REG_SZ, QByteArray(t, 2)}; };
+        {
+            HiveSession s(hive, HiveSession::Write);
+            s.createKey(kTestScope);
+            s.setValue(kTestScope, QStringLiteral("a"), text("1"));
+            s.setValue(kTestScope, QStringLiteral("b"), text("1"));
+            s.commit();
+        }
+        setCommitStepHook([](int step, int) {
+            if (step == 2)
+                throw HiveError("cut short");
+        });
+        {
+            HiveSession s(hive, HiveSession::Write);
+            s.setValue(kTestScope, QStringLiteral("a"), text("2"));
+            s.setValue(kTestScope, QStringLiteral("b"), text("2"));
+            QVERIFY_THROWS_EXCEPTION(HiveError, s.commit());
+        }
+        setCommitStepHook(nullptr);
+        // Half made, with its record beside it.
+        QCOMPARE(nativeValue(HKEY_CURRENT_USER, kTestScope, QStringLiteral("a")), text("2"));
+        QCOMPARE(nativeValue(HKEY_CURRENT_USER, kTestScope, QStringLiteral("b")), text("1"));
+        QVERIFY(nativeValue(HKEY_CURRENT_USER, QStringLiteral("SOFTWARE"), kUnfinished));
+
+        HiveSession s(hive, HiveSession::Read);
+        QCOMPARE(s.value(kTestScope, QStringLiteral("b")), text("2"));
+        QCOMPARE(nativeValue(HKEY_CURRENT_USER, kTestScope, QStringLiteral("b")), text("2"));
+        QVERIFY(!nativeValue(HKEY_CURRENT_USER, QStringLiteral("SOFTWARE"), kUnfinished));
+        // Nor does a listing of the hive ever show the record.
+        QCOMPARE(s.values(QStringLiteral("SOFTWARE")).size(), 0);
     }
 
     // The about box asks Windows' own HKEY_LOCAL_MACHINE for the tool.

@@ -1,14 +1,20 @@
 // The store's behaviour at the level of stored bytes, as one table: each row is a
-// short story of steps on a hive file, then what must hold afterwards.
+// short story of steps on a store, then what must hold afterwards. The table runs on
+// the platform's own kind of store (StoreUnderTest): on Linux the SQLite file, on
+// Windows (and under Wine) the registry. What one kind does and the other does not
+// is a fault of that kind, never a row of its own.
 //
 // Steps:   init ISO-TIME       first-run set-up with that start time
 //          start               the game's start-up steps (now), counters restored
 //          open                as start, but from the file as the game opens it (openGame)
 //          write NAME=TEXT     WriteSetting
+//          save NAME=TEXT;...  WriteSettings, as the close writes the game
+//          create-key PATH     the key and every missing key above it
 //          edition NAME        another edition name
 //          delete-key PATH     the key and all below it
 //          delete-value NAME   a value of the edition key (@ = the product key's default)
 //          store NAME=TYPE SIZE TEXT   a value of any type, the text's bytes, NUL fill
+//                              (NAME may be a full KEY\NAME); refused when the key is missing
 //          mark                remember the whole hive
 // Checks:  read NAME=TEXT      ReadSetting
 //          code=TEXT           ReadInstallationCode
@@ -16,16 +22,19 @@
 //                                      NAME may be a full KEY\NAME, @ = the code
 //          no-value NAME       the value is absent
 //          first-run-layout    the edition key holds the 31 first values, in order
+//                              (by name where the store lists values so)
 //          date ISO-TIME       "StartingDate" reads as that time's general date
 //          counters=MOVES DURATION
 //          unchanged           the hive is byte for byte as at the mark
+//          keys PATH=K1;K2     the key and the keys below it
+//          refused=N           how many steps the store refused (HiveError)
 
+#include "StoreUnderTest.h"
 #include "settings/EditionSettings.h"
 #include "settings/GameState.h"
 #include "settings/Startup.h"
 #include "support/HiveDump.h"
 
-#include <QTemporaryDir>
 #include <QTest>
 
 using namespace tintwork;
@@ -35,16 +44,17 @@ namespace {
 const QString kEditionKey = QStringLiteral("SOFTWARE\\Tintwork\\Demo");
 
 struct World {
-    QTemporaryDir dir;
+    test::StoreUnderTest store;
     GameState state;
     // The first code drawn is 007-042-000-999, a second one 001-002-003-004.
     QList<int> draws{7, 42, 0, 999, 1, 2, 3, 4};
     qsizetype drawn = 0;
     QString mark;
+    int refused = 0;
 
     World() {
         state.editionName = QStringLiteral("Demo");
-        state.useHive(std::make_unique<Hive>(dir.filePath(QStringLiteral("hive.sqlite3"))));
+        state.useHive(std::make_unique<Hive>(store.location()));
     }
     GroupDraw draw() {
         return [this] { return draws.value(drawn++ % draws.size()); };
@@ -89,6 +99,8 @@ QStringList firstRunLayout() {
     QStringList lines;
     for (const auto& [name, text] : firstRunValues({QStringLiteral("*"), 25}))
         lines.append(QStringLiteral("%1 REG_SZ 50 %2").arg(name, text));
+    if (test::StoreUnderTest::listsValuesByName())
+        lines.sort(Qt::CaseInsensitive);
     return lines;
 }
 
@@ -117,23 +129,35 @@ void runStep(World& w, const QString& step) {
     } else if (verb == u"start") {
         startGame(w.state, w.state.editionName, w.draw());
     } else if (verb == u"open") {
-        const QString path = w.state.hive->filePath();
+        const QString path = w.state.hive->location();
         QCOMPARE(openGame(w.state, path, w.state.editionName, w.draw()), QString());
         loadGame(w.state, w.draw());
     } else if (verb == u"write") {
         w.settings().WriteSetting(name, text);
+    } else if (verb == u"save") {
+        QList<SettingText> values;
+        for (const QString& pair : arg.split(u';'))
+            values.append({pair.section(u'=', 0, 0), pair.section(u'=', 1)});
+        QCOMPARE(w.settings().WriteSettings(values), QString());
     } else if (verb == u"edition") {
         w.state.editionName = arg;
-    } else if (verb == u"delete-key" || verb == u"delete-value" || verb == u"store") {
-        HiveSession session(*w.state.hive, HiveSession::Write);
-        const auto [key, valueName] = where(w, name);
-        if (verb == u"delete-key")
-            session.deleteKey(arg);
-        else if (verb == u"delete-value")
-            session.deleteValue(key, valueName);
-        else
-            session.setValue(key, valueName, parseValue(text));
-        session.commit();
+    } else if (verb == u"delete-key" || verb == u"delete-value" || verb == u"store" ||
+               verb == u"create-key") {
+        try {
+            HiveSession session(*w.state.hive, HiveSession::Write);
+            const auto [key, valueName] = where(w, name);
+            if (verb == u"delete-key")
+                session.deleteKey(arg);
+            else if (verb == u"create-key")
+                session.createKey(arg);
+            else if (verb == u"delete-value")
+                session.deleteValue(key, valueName);
+            else
+                session.setValue(key, valueName, parseValue(text));
+            session.commit();
+        } catch (const HiveError&) {
+            ++w.refused;
+        }
     } else if (verb == u"mark") {
         w.mark = dump(*w.state.hive);
     } else {
@@ -166,6 +190,11 @@ void runCheck(const World& w, const QString& check) {
                  generalDateText(isoTime(arg)));
     } else if (verb == u"counters") {
         QCOMPARE(QStringLiteral("%1 %2").arg(w.state.Moves).arg(w.state.Duration), text);
+    } else if (verb == u"keys") {
+        HiveSession session(*w.state.hive, HiveSession::Read);
+        QCOMPARE(session.keysBelow(name).join(u';'), text);
+    } else if (verb == u"refused") {
+        QCOMPARE(QString::number(w.refused), text);
     } else if (verb == u"unchanged") {
         QVERIFY(!w.mark.isEmpty());
         QCOMPARE(dump(*w.state.hive), w.mark);
@@ -242,6 +271,31 @@ void TestStore::behaviour_data() {
                        "delete-value SoundEffect", "init " + t2}
         << QStringList{"value Puzzle3=REG_SZ 50 3", "value SoundEffect=REG_SZ 50 TRUE",
                        "read Moves=12", "date " + t1, "code=007-042-000-999"};
+    QTest::newRow("the close's combined write keeps every slot and makes no value")
+        << QStringList{"init " + t1, "save Moves=3;Puzzle1=25;Puzzle25=1;Puzzle99=1"}
+        << QStringList{"value Moves=REG_SZ 50 3", "value Puzzle1=REG_SZ 50 25",
+                       "value Puzzle25=REG_SZ 50 1", "no-value Puzzle99", "read Puzzle2=2"};
+    QTest::newRow("keys and values of any type, found whatever their case")
+        << QStringList{"init " + t1, "create-key " + kEditionKey + "\\A\\B",
+                       "store " + kEditionKey + "\\A\\second=REG_DWORD 4 *",
+                       "store " + kEditionKey + "\\A\\first=REG_BINARY 3 ab",
+                       "store " + kEditionKey + "\\A\\=REG_SZ 5 code"}
+        << QStringList{"value software\\tintwork\\demo\\a\\SECOND=REG_DWORD 4 *",
+                       "value " + kEditionKey + "\\A\\first=REG_BINARY 3 ab",
+                       "value " + kEditionKey + "\\A\\=REG_SZ 5 code",
+                       "keys " + kEditionKey + "\\A=" + kEditionKey + "\\A;" + kEditionKey +
+                           "\\A\\B",
+                       "keys =SOFTWARE;SOFTWARE\\Tintwork;" + kEditionKey + u';' + kEditionKey +
+                           "\\A;" + kEditionKey + "\\A\\B",
+                       "refused=0"};
+    QTest::newRow("a value is never stored in a missing key")
+        << QStringList{"init " + t1, "mark", "store SOFTWARE\\Tintwork\\Nowhere\\x=REG_SZ 2 x"}
+        << QStringList{"refused=1", "unchanged", "keys SOFTWARE\\Tintwork\\Nowhere="};
+    QTest::newRow("a deleted key takes everything below it")
+        << QStringList{"init " + t1, "create-key " + kEditionKey + "\\A\\B",
+                       "delete-key " + kEditionKey}
+        << QStringList{"keys =SOFTWARE;SOFTWARE\\Tintwork", "no-value Moves",
+                       "code=007-042-000-999"};
     QTest::newRow("counters restored at start")
         << QStringList{"init " + t1, "write Moves=3", "write Duration=2147483647", "start"}
         << QStringList{"counters=3 2147483647"};
@@ -265,7 +319,7 @@ void TestStore::behaviour() {
     QFETCH(QStringList, steps);
     QFETCH(QStringList, checks);
     World world;
-    QVERIFY(world.dir.isValid());
+    QVERIFY(!world.store.location().isEmpty());
     for (const QString& step : steps) {
         runStep(world, step);
         if (QTest::currentTestFailed())

@@ -39,7 +39,7 @@ public:
         GameState state;
         state.editionName = QStringLiteral("Demo");
         state.StartTime = QDateTime(QDate(2024, 3, 1), QTime(10, 20, 30));
-        state.useHive(std::make_unique<Hive>(hive.filePath()));
+        state.useHive(std::make_unique<Hive>(hive.location()));
         const QList<int> draws{7, 42, 0, 999};
         int drawn = 0;
         InitSettings(state, [&] { return draws[drawn++ % 4]; });
@@ -267,7 +267,7 @@ void TestRegTool::keyPathsUpToTheBounds() {
 // As the game takes it: a store with nothing in it yet.
 void TestRegTool::zeroLengthStoreIsANewStore() {
     ToolWorld w;
-    QCOMPARE(w.writeFile(QStringLiteral("hive.sqlite3"), QByteArray()), w.hive.filePath());
+    QCOMPARE(w.writeFile(QStringLiteral("hive.sqlite3"), QByteArray()), w.hive.location());
     const Result query = w.run({"query", kDemo});
     QCOMPARE(query.status, 1);
     QVERIFY2(query.err.contains(u"does not exist"), qPrintable(query.err));

@@ -23,6 +23,7 @@ import harness  # noqa: E402
 from harness import Failure  # noqa: E402
 import campaign_e2e  # noqa: E402
 import game_e2e  # noqa: E402
+from wine_close_kill import close_kill_test  # noqa: E402
 from game_e2e import cell_centre  # noqa: E402
 from harness import wait_for  # noqa: E402
 
@@ -480,6 +481,7 @@ def test(s):
     wid = play_close_and_resume(s)
     about_box(s, wid)
     s.exit_with_ctrl_x(wid)
+    close_kill_test(s)
     scaled(s)
     texts_fit(s)
     campaign(s)
