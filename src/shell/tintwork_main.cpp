@@ -10,7 +10,7 @@
 #include "shell/MDIForm1.h"
 #include "shell/PlatformServices.h"
 #include "shell/QuitSignals.h"
-#include "shell/X11Window.h"
+#include "shell/WindowSystem.h"
 
 #include <QApplication>
 #include <cstdio>
@@ -60,7 +60,7 @@ int main(int argc, char* argv[]) {
         return 2;
     }
     LazySound::keepAudioFromLaunchingBus();
-    preferX11Platform();
+    chooseWindowPlatform();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QString::fromLatin1(kProductName));
     QApplication::setWindowIcon(programIcon());
@@ -73,8 +73,8 @@ int main(int argc, char* argv[]) {
     QtMessageBox messageBox;
     ProcessLauncher launcher;
     OsSystemNames names;
-    X11Pointer pointer;
-    Platform platform{sound, messageBox, launcher, names, pointer};
+    const std::unique_ptr<Pointer> pointer = makeSystemPointer();
+    Platform platform{sound, messageBox, launcher, names, *pointer};
 
     GameState& state = gameState();
 #ifdef TINTWORK_TEST_HOOKS
