@@ -1,11 +1,11 @@
 // What an FTP server sends back, as the upload reads it: each reply line (lines end
 // at a line feed) for the data port it names, and the last one for the failure text
-// shown to the player, with the password starred. The first bytes pick libcurl's
-// result code and the password.
+// shown to the player, with the password starred. The first bytes pick the kind
+// of failure and the password.
 
 #include "FuzzSupport.h"
 #include "campaign/FtpReply.h"
-#include "campaign/Transfer.h"
+#include "campaign/UploadTexts.h"
 
 #include <QRegularExpression>
 
@@ -26,7 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return 0;
     const QList<QByteArray> parts = fuzz::partsOf(fuzz::bytesOf(data + 1, size - 1), '\n', 64);
     FailureFacts facts;
-    facts.curlCode = data[0] % 100;
+    facts.failure = UploadFailure((data[0] & 127) % (int(UploadFailure::ConnectionLost) + 1));
     facts.connected = data[0] >= 128;
     ServerSettings server;
     server.host = QStringLiteral("ftp.example.org");

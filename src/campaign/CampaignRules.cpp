@@ -31,42 +31,4 @@ bool entryComplete(const EntryInputs& in) {
     return true;
 }
 
-UploadStep uploadStep(UploadState state) {
-    switch (state) {
-    case UploadState::None:
-        return {QString()};
-    case UploadState::ResolvingHost:
-        return {QStringLiteral("Searching host")};
-    case UploadState::HostResolved:
-        return {QStringLiteral("Host found")};
-    case UploadState::Connecting:
-        return {QStringLiteral("Host is connecting")};
-    case UploadState::Connected:
-        return {QStringLiteral("Host is connected")};
-    case UploadState::Requesting:
-        return {QStringLiteral("Request to submit file")};
-    case UploadState::RequestSent:
-        return {QStringLiteral("File submitted")};
-    case UploadState::ResponseReceived:
-        return {QStringLiteral("Aknowledgement from host"), true};
-    case UploadState::Disconnected:
-        return {QStringLiteral("Connection terminated")};
-    case UploadState::Error:
-        return {std::nullopt, false, true};
-    case UploadState::ReceivingResponse:
-    case UploadState::Disconnecting:
-    case UploadState::ResponseCompleted:
-        return {};
-    }
-    return {}; // a number the transfer never reports
-}
-
-QString uploadingText() {
-    return QStringLiteral("Uploading file...");
-}
-
-QString uploadErrorText(const QString& responseInfo) {
-    return QStringLiteral("Error: ") + responseInfo;
-}
-
 } // namespace tintwork

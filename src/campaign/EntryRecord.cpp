@@ -1,27 +1,14 @@
 #include "campaign/EntryRecord.h"
 
+#include "campaign/ReplaceFile.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <QRegularExpression>
 
-#include <filesystem>
-#include <system_error>
-
 namespace tintwork {
-
-namespace {
-
-std::filesystem::path nativePath(const QString& path) {
-#ifdef _WIN32
-    return path.toStdWString();
-#else
-    return QFile::encodeName(path).toStdString();
-#endif
-}
-
-} // namespace
 
 QString quotedField(const QString& text) {
     QString doubled = text;
@@ -114,13 +101,10 @@ QString EntryRecord::write(const QString& filePath) const {
     QString reason = file.errorString();
     file.close();
     if (written) {
-        std::error_code error;
-        std::filesystem::rename(nativePath(file.fileName()), nativePath(filePath), error);
-        written = !error;
+        reason = replaceFile(file.fileName(), filePath);
+        written = reason.isEmpty();
         if (written)
             file.keep();
-        else
-            reason = QString::fromLocal8Bit(error.message());
     }
     if (written)
         return QString();

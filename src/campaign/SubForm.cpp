@@ -3,6 +3,7 @@
 #include "app/ScreenUnits.h"
 #include "app/WindowPlacement.h"
 #include "campaign/CampaignRules.h"
+#include "campaign/UploadTexts.h"
 #include "game/GameClock.h"
 #include "settings/Startup.h"
 

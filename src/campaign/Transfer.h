@@ -14,30 +14,6 @@ class QThread;
 
 namespace tintwork {
 
-// An operation text: "PUT <local path> <remote name>" or "CLOSE". The local path
-// may hold spaces; the remote name never does.
-struct TransferRequest {
-    enum class Kind { Put, Close };
-    Kind kind = Kind::Close;
-    QString localPath;
-    QString remoteName;
-};
-// Throws TransferError for an operation that is not one of the two.
-TransferRequest parseTransferRequest(const QString& operation);
-
-// The text of a failed transfer for the player: the server's refusal when it
-// sent one (a 4xx or 5xx reply), otherwise one plain sentence.
-struct FailureFacts {
-    int curlCode = 0;
-    QString lastReply;      // the server's reply to the last command sent, if any
-    bool connected = false; // the server had greeted
-    const ServerSettings* server = nullptr;
-    int dataPort = 0; // the port the server named for the data connection, if any
-};
-QString failureDescription(const FailureFacts& facts);
-// The text with the password starred wherever it stands as a whole word.
-QString maskPassword(const QString& text, const QString& password);
-
 // An FTP client for one upload at a time. Requests run on a worker thread of
 // their own; the states of a request (UploadState) are reported through
 // StateChanged on the thread that owns this object, in the order they happen.

@@ -25,15 +25,13 @@ struct HelpTopic {
 
 // The systems a help line can be meant for.
 enum class HelpSystem { Linux, Windows };
-#ifdef Q_OS_WIN
-inline constexpr HelpSystem kThisHelpSystem = HelpSystem::Windows;
-#else
-inline constexpr HelpSystem kThisHelpSystem = HelpSystem::Linux;
-#endif
+// The system this build runs on. One file per platform, which CMake chooses:
+// HelpSystemLinux.cpp, HelpSystemWindows.cpp.
+HelpSystem thisHelpSystem();
 
 class HelpFile {
 public:
-    static HelpFile parse(const QString& text, HelpSystem system = kThisHelpSystem);
+    static HelpFile parse(const QString& text, HelpSystem system = thisHelpSystem());
     // Reads and parses the file for this system. A message for the player when it is missing,
     // cannot be read or holds no topic; empty text when it was read.
     QString read(const QString& path);

@@ -2,8 +2,6 @@
 
 #include "app/Platform.h"
 
-#include <QStringList>
-
 namespace tintwork {
 
 // The real platform services the program wires in (sound lives in its own file).
@@ -22,14 +20,13 @@ public:
 };
 
 // Names the operating system knows: host, logged-on user, system-information tool.
+// One file per platform, which CMake chooses: SystemNamesLinux.cpp,
+// SystemNamesWindows.cpp.
 class OsSystemNames : public SystemNames {
 public:
     QString machineName() override;
     QString logonName() override;
     QString systemInfoProgram() override;
-
-    // The system-information programs looked for in PATH, best first.
-    static const QStringList& systemInfoCandidates();
 };
 
 } // namespace tintwork

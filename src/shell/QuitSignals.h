@@ -11,6 +11,8 @@ namespace tintwork {
 // to quit (or the end of the session) runs the program's orderly close. A
 // second such signal ends the process at once. Made just before the event loop
 // runs: the signals keep their default until then, which ends a start at once.
+// One file per platform, which CMake chooses: QuitSignalsLinux.cpp;
+// QuitSignalsWindows.cpp, where no such signal comes and this does nothing.
 class QuitSignals : public QObject {
     Q_OBJECT
 public:

@@ -58,25 +58,8 @@ std::optional<RegValue> KeyLookup::osOwnedValue(const QString& key, const QStrin
     return RegValue{REG_SZ, program.toLocal8Bit() + '\0'};
 }
 
-KeyLookup::Result KeyLookup::read(quint32 root, const QString& key, const QString& name,
-                                  QString& text) const {
-    const QString before = text;
-    text.clear();
-    if (root != HKEY_LOCAL_MACHINE || !hive_)
-        return Result::Failed;
-#ifdef Q_OS_WIN
-    // Windows answers from its own registry, the key opened for reading only: the
-    // mask's write rights are refused to every player without administrator
-    // rights, which would leave the button without any use.
-    const Hive machine(QStringLiteral("HKEY_LOCAL_MACHINE"));
-    const Hive& hive = machine;
-#else
-    if (accessNeedsWrite(kSysInfoKeyAccess) && !hiveWritable(*hive_))
-        return Result::Failed;
-    const Hive& hive = *hive_;
-#endif
-
-    std::optional<RegValue> value;
+bool KeyLookup::valueIn(const Hive& hive, const QString& key, const QString& name,
+                        std::optional<RegValue>& value) const {
     try {
         HiveSession session(hive, HiveSession::Read);
         const bool keyThere = session.keyExists(key);
@@ -84,11 +67,21 @@ KeyLookup::Result KeyLookup::read(quint32 root, const QString& key, const QStrin
             value = session.value(key, name);
         if (!value)
             value = osOwnedValue(key, name);
-        if (!keyThere && !value)
-            return Result::Failed;
+        return keyThere || value;
     } catch (const HiveError&) {
-        return Result::Failed;
+        return false;
     }
+}
+
+KeyLookup::Result KeyLookup::read(quint32 root, const QString& key, const QString& name,
+                                  QString& text) const {
+    const QString before = text;
+    text.clear();
+    if (root != HKEY_LOCAL_MACHINE || !hive_)
+        return Result::Failed;
+    std::optional<RegValue> value;
+    if (!machineValue(key, name, value))
+        return Result::Failed;
     if (!value || value->data.size() > kValueBufferSize)
         return Result::Failed;
     if (value->data.isEmpty())

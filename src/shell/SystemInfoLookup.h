@@ -71,6 +71,15 @@ private:
     SystemNames& names_;
 
     std::optional<RegValue> osOwnedValue(const QString& key, const QString& name) const;
+    // Looks the value up in `hive`, or asks `names_` for the one the system owns;
+    // false when neither the key nor such a value is there, or the hive fails.
+    bool valueIn(const Hive& hive, const QString& key, const QString& name,
+                 std::optional<RegValue>& value) const;
+    // valueIn() on the machine's hive as this platform has it, opened with the
+    // about box's access. One file per platform, which CMake chooses:
+    // SystemInfoLookupLinux.cpp, SystemInfoLookupWindows.cpp.
+    bool machineValue(const QString& key, const QString& name,
+                      std::optional<RegValue>& value) const;
 };
 
 } // namespace tintwork

@@ -1,4 +1,5 @@
 #include "shell/X11Window.h"
+#include "shell/WindowSystem.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -69,5 +70,13 @@ bool X11Pointer::buttonHeld() {
 void preferX11Platform() {}
 
 #endif
+
+void chooseWindowPlatform() {
+    preferX11Platform();
+}
+
+std::unique_ptr<Pointer> makeSystemPointer() {
+    return std::make_unique<X11Pointer>();
+}
 
 } // namespace tintwork

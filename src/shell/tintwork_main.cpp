@@ -10,7 +10,7 @@
 #include "shell/MDIForm1.h"
 #include "shell/PlatformServices.h"
 #include "shell/QuitSignals.h"
-#include "shell/X11Window.h"
+#include "shell/WindowSystem.h"
 
 #include <QApplication>
 #include <cstdio>
@@ -74,7 +74,7 @@ int main(int argc, char* argv[]) {
         return 2;
     }
     LazySound::keepAudioFromLaunchingBus();
-    preferX11Platform();
+    chooseWindowPlatform();
     // A widget made native must not make its siblings native too: on Wayland
     // each becomes a subsurface whose new picture shows only with its parent's
     // next one, so the board would be drawn a change late.
@@ -91,8 +91,8 @@ int main(int argc, char* argv[]) {
     QtMessageBox messageBox;
     ProcessLauncher launcher;
     OsSystemNames names;
-    X11Pointer pointer;
-    Platform platform{sound, messageBox, launcher, names, pointer};
+    const std::unique_ptr<Pointer> pointer = makeSystemPointer();
+    Platform platform{sound, messageBox, launcher, names, *pointer};
 
     GameState& state = gameState();
 #ifdef TINTWORK_TEST_HOOKS

@@ -1,13 +1,10 @@
-// The campaign's rules that its windows ask: who is offered the campaign, when
-// Submit may be pressed, and what the entry form does on each state report of
-// the upload. Plain functions, no windows.
+// The campaign's rules that its windows ask: who is offered the campaign and
+// when Submit may be pressed. Plain functions, no windows.
 #include "campaign/CampaignRules.h"
 
 #include <QtTest>
 
 using namespace tintwork;
-
-Q_DECLARE_METATYPE(std::optional<QString>)
 
 class TestCampaignRules : public QObject {
     Q_OBJECT
@@ -81,47 +78,6 @@ private slots:
         in.edition.clear(); // nor is anything the player does not type
         in.installationCode.clear();
         QVERIFY(entryComplete(in));
-    }
-
-    // The transfer's state reports, by the numbers it has always used, as the
-    // entry form's status bar shows them, and the CLOSE sent once the server has
-    // acknowledged.
-    void uploadStatusTable_data() {
-        QTest::addColumn<int>("state");
-        QTest::addColumn<std::optional<QString>>("status");
-        QTest::addColumn<bool>("close");
-        QTest::addColumn<bool>("tellError");
-        const std::optional<QString> keep;
-        const auto text = [](const char* t) {
-            return std::optional<QString>(QString::fromLatin1(t));
-        };
-        QTest::newRow("0 none") << 0 << std::optional<QString>(QString()) << false << false;
-        QTest::newRow("1") << 1 << text("Searching host") << false << false;
-        QTest::newRow("2") << 2 << text("Host found") << false << false;
-        QTest::newRow("3") << 3 << text("Host is connecting") << false << false;
-        QTest::newRow("4") << 4 << text("Host is connected") << false << false;
-        QTest::newRow("5") << 5 << text("Request to submit file") << false << false;
-        QTest::newRow("6") << 6 << text("File submitted") << false << false;
-        QTest::newRow("7 receiving: no change") << 7 << keep << false << false;
-        QTest::newRow("8 acknowledged: CLOSE")
-            << 8 << text("Aknowledgement from host") << true << false;
-        QTest::newRow("9 disconnecting: no change") << 9 << keep << false << false;
-        QTest::newRow("10") << 10 << text("Connection terminated") << false << false;
-        QTest::newRow("11 error: a message box") << 11 << keep << false << true;
-        QTest::newRow("12 complete: no change") << 12 << keep << false << false;
-        QTest::newRow("unknown") << 13 << keep << false << false;
-    }
-    void uploadStatusTable() {
-        QFETCH(int, state);
-        const UploadStep step = uploadStep(UploadState(state));
-        QTEST(step.status, "status");
-        QTEST(step.close, "close");
-        QTEST(step.tellError, "tellError");
-    }
-
-    void uploadErrorNamesTheResponse() {
-        QCOMPARE(uploadErrorText(QStringLiteral("530 Login incorrect.")),
-                 QStringLiteral("Error: 530 Login incorrect."));
     }
 };
 

@@ -1,7 +1,9 @@
 // The entry record, its file, its name on the server, and the transfer's
-// requests and settings: plain classes, no windows.
+// requests, settings and what it makes of libcurl's results: plain classes, no
+// windows.
 #include "campaign/EntryRecord.h"
-#include "campaign/Transfer.h"
+#include "campaign/TransferRequest.h"
+#include "campaign/TransferSession.h"
 #include "settings/GameState.h"
 #include "support/EntryInputsFixture.h"
 
@@ -15,6 +17,8 @@
 #include <sys/stat.h>
 
 using namespace tintwork;
+
+Q_DECLARE_METATYPE(tintwork::UploadFailure)
 
 namespace {
 
@@ -241,76 +245,34 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(TransferError, parseTransferRequest(operation));
     }
 
-    void failureTexts_data() {
+    // libcurl's results as the kinds of failure the player is told of.
+    void failureKindsOfLibcurlResults_data() {
         QTest::addColumn<int>("code");
-        QTest::addColumn<QString>("reply");
-        QTest::addColumn<bool>("connected");
-        QTest::addColumn<QString>("text");
-        QTest::newRow("refused login")
-            << int(CURLE_LOGIN_DENIED) << "530 Login incorrect." << true << "530 Login incorrect.";
-        QTest::newRow("refused store")
-            << int(CURLE_UPLOAD_FAILED) << "553 Not allowed." << true << "553 Not allowed.";
-        QTest::newRow("server gone after a refusal")
-            << int(CURLE_RECV_ERROR) << "421 Too many users." << true << "421 Too many users.";
-        QTest::newRow("unknown host") << int(CURLE_COULDNT_RESOLVE_HOST) << "" << false
-                                      << "The host \"ftp.example.org\" was not found.";
-        QTest::newRow("refused connection")
-            << int(CURLE_COULDNT_CONNECT) << "" << false
-            << "The server ftp.example.org refused the connection on port 2121.";
-        QTest::newRow("no greeting")
-            << int(CURLE_OPERATION_TIMEDOUT) << "" << false << "The server gave no answer in 5 s.";
-        QTest::newRow("silent after greeting") << int(CURLE_OPERATION_TIMEDOUT) << "220 Hello."
-                                               << true << "The server gave no answer in 7 s.";
-        QTest::newRow("lost after data") << int(CURLE_PARTIAL_FILE) << "150 Ok to send." << true
-                                         << "The connection to the server was lost.";
-        QTest::newRow("lost while reading") << int(CURLE_RECV_ERROR) << "220 Hello." << true
-                                            << "The connection to the server was lost.";
-        QTest::newRow("no TLS though required")
-            << int(CURLE_USE_SSL_FAILED) << "500 AUTH not understood." << true
-            << "The server offers no encrypted connection, which the campaign settings require; "
-               "nothing was sent.";
-        QTest::newRow("untrusted certificate")
-            << int(CURLE_PEER_FAILED_VERIFICATION) << "234 Go." << true
-            << "The server's certificate is not trusted.";
+        QTest::addColumn<UploadFailure>("failure");
+        QTest::newRow("unknown host")
+            << int(CURLE_COULDNT_RESOLVE_HOST) << UploadFailure::HostNotFound;
+        QTest::newRow("refused") << int(CURLE_COULDNT_CONNECT) << UploadFailure::ConnectionRefused;
+        QTest::newRow("timed out") << int(CURLE_OPERATION_TIMEDOUT) << UploadFailure::TimedOut;
+        QTest::newRow("no TLS") << int(CURLE_USE_SSL_FAILED) << UploadFailure::TlsRequired;
+        QTest::newRow("peer") << int(CURLE_PEER_FAILED_VERIFICATION)
+                              << UploadFailure::UntrustedCertificate;
+        QTest::newRow("issuer") << int(CURLE_SSL_ISSUER_ERROR)
+                                << UploadFailure::UntrustedCertificate;
+        QTest::newRow("CA file") << int(CURLE_SSL_CACERT_BADFILE)
+                                 << UploadFailure::CaFileUnreadable;
+        QTest::newRow("handshake") << int(CURLE_SSL_CONNECT_ERROR) << UploadFailure::TlsSetupFailed;
+        QTest::newRow("login") << int(CURLE_LOGIN_DENIED) << UploadFailure::LoginRefused;
+        QTest::newRow("access") << int(CURLE_REMOTE_ACCESS_DENIED) << UploadFailure::StoreRefused;
+        QTest::newRow("upload") << int(CURLE_UPLOAD_FAILED) << UploadFailure::StoreRefused;
+        QTest::newRow("receive") << int(CURLE_RECV_ERROR) << UploadFailure::ConnectionLost;
+        QTest::newRow("partial") << int(CURLE_PARTIAL_FILE) << UploadFailure::ConnectionLost;
+        QTest::newRow("PASV reply")
+            << int(CURLE_FTP_WEIRD_PASV_REPLY) << UploadFailure::ConnectionLost;
+        QTest::newRow("out of memory") << int(CURLE_OUT_OF_MEMORY) << UploadFailure::Other;
     }
-    void failureTexts() {
+    void failureKindsOfLibcurlResults() {
         QFETCH(int, code);
-        QFETCH(QString, reply);
-        QFETCH(bool, connected);
-        QFETCH(QString, text);
-        ServerSettings server;
-        server.host = QStringLiteral("ftp.example.org");
-        server.port = 2121;
-        server.connectTimeout = 5;
-        server.responseTimeout = 7;
-        QCOMPARE(failureDescription({code, reply, connected, &server}), text);
-    }
-
-    void passwordIsMaskedAsAWholeWord_data() {
-        QTest::addColumn<QString>("text");
-        QTest::addColumn<QString>("password");
-        QTest::addColumn<QString>("masked");
-        QTest::newRow("whole word") << "530 Bad password pw-7 for tintwork."
-                                    << "pw-7"
-                                    << "530 Bad password ******** for tintwork.";
-        QTest::newRow("inside words stays") << "530 Please sign in again."
-                                            << "e"
-                                            << "530 Please sign in again.";
-        QTest::newRow("at the ends") << "s3cret99"
-                                     << "s3cret99"
-                                     << "********";
-        QTest::newRow("regex characters") << "530 a.b*c rejected"
-                                          << "a.b*c"
-                                          << "530 ******** rejected";
-        QTest::newRow("no password") << "530 No."
-                                     << ""
-                                     << "530 No.";
-    }
-    void passwordIsMaskedAsAWholeWord() {
-        QFETCH(QString, text);
-        QFETCH(QString, password);
-        QFETCH(QString, masked);
-        QCOMPARE(maskPassword(text, password), masked);
+        QTEST(uploadFailureOf(CURLcode(code)), "failure");
     }
 
     // Whatever stands at the record's name is replaced by a new regular file;

@@ -14,7 +14,6 @@ import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "e2e"))
-sys.path.insert(0, os.path.join(HERE, "..", "campaign"))
 sys.path.insert(0, HERE)
 import harness  # noqa: E402
 from harness import Failure  # noqa: E402

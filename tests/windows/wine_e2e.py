@@ -18,17 +18,14 @@ import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "e2e"))
-sys.path.insert(0, os.path.join(HERE, "..", "campaign"))
 import harness  # noqa: E402
 from harness import Failure  # noqa: E402
 import campaign_e2e  # noqa: E402
-import game_e2e  # noqa: E402
 from wine_close_kill import close_kill_test  # noqa: E402
-from game_e2e import cell_centre  # noqa: E402
+import game_scenario  # noqa: E402
 from harness import wait_for  # noqa: E402
 
-MAIN = "Tintwork - [Demo]"
-GAME_KEY = r"HKLM\SOFTWARE\Tintwork\Demo"
+MAIN = game_scenario.TITLE
 REGISTRY_KEY = r"HKEY_CURRENT_USER\SOFTWARE\Tintwork"
 UNAVAILABLE = "System Information Is Unavailable At This Time"
 TEST_HOOK = b"TINTWORK_SAVE_STALL_MS"
@@ -107,6 +104,29 @@ class WineSession(harness.Session):
                 values[m.group(1)] = (m.group(2), m.group(3).strip())
         return values
 
+    def box_text(self, box):
+        """The text of the message box `box`: Ctrl+C copies a box's title, text and
+        buttons on Windows, and Wine hands the copy on to the X clipboard."""
+        before = self.clipboard()
+        self.focus(box)
+        self.keys("ctrl+c")
+
+        def copied():
+            now = self.clipboard()
+            return now if now != before else ""
+
+        copied = wait_for(copied, "the message box's text on the clipboard", timeout=30)
+        # Title, text and buttons, each between lines of dashes.
+        parts = re.split(r"^-{10,}$", copied.replace("\r", ""), flags=re.M)
+        if len(parts) < 4:
+            raise Failure(f"the clipboard holds no message box: {copied!r}")
+        return parts[2].strip("\n")
+
+    def clipboard(self):
+        r = subprocess.run(["xclip", "-o", "-selection", "clipboard", "-t", "UTF8_STRING"],
+                           env=self.env, capture_output=True, text=True, timeout=30)
+        return r.stdout if r.returncode == 0 else ""
+
     def close(self):
         super().close()
         subprocess.run(["wineserver", "-k"], env=self.env, timeout=60,
@@ -117,10 +137,6 @@ def settled(s, wid):
     """Waits until the window has stopped changing and has been drawn."""
     s.settle(wid)
     return harness.board_origin(s, wid)
-
-
-def board_crop(s, wid, origin):
-    return game_e2e.crop(s.pixels(wid), origin)
 
 
 def wait_splash_then_main(s):
@@ -145,72 +161,27 @@ def wait_splash_then_main(s):
     return s.wait_window(MAIN, timeout=120)
 
 
-def expect_slot(values, name, text):
-    got = values.get(name)
-    if got is None or got[2] != text or got[0] != "REG_SZ" or got[1] != 50:
-        raise Failure(f"{name}: expected '{text}' in a 50-byte REG_SZ, found {got}")
-
-
 def play_close_and_resume(s):
+    """The game scenario that the Linux game test plays too, with the refused
+    number's message read; the saved game also in Windows' own registry."""
     s.start()
     wid = wait_splash_then_main(s)
     origin = settled(s, wid)
-    s.focus(wid)
-    x, y, _, _ = s.client_geometry(wid)
-    s.screenshot("started", wid)
-
-    for cell in (1, 25):  # tile 1 with tile 25, by mouse
-        cx, cy = cell_centre(origin, cell)
-        s.click(x + cx, y + cy)
-    s.focus(wid)
-    s.keys("2", "6")  # refused: a message box, answered with Enter
-    box = s.wait_window("Tintwork", timeout=60)
-    s.screenshot("refused-number", box)
-    s.focus(box)
-    s.keys("Return")
-    if not s.window_gone("Tintwork", timeout=30):
-        raise Failure("the refused-number message did not close")
-    s.focus(wid)
-    s.keys("3", "Return", "4", "Return")
-    s.screenshot("played", wid)
-    # The pointer away from the board: a tile's tooltip would be on the captures.
-    s.xdotool("mousemove", "0", "0")
-    before = None
-    deadline = time.time() + 30
-    while time.time() < deadline:  # the last exchange drawn: two equal captures
-        now = board_crop(s, wid, origin)
-        if now == before:
-            break
-        before = now
-        time.sleep(0.3)
-
+    before = game_scenario.play(s, wid, origin, box_text=s.box_text)
     s.exit_with_ctrl_x(wid)
-    values = s.query(GAME_KEY)
-    if len(values) != 31:
-        raise Failure(f"expected 31 values, found {len(values)}: {values}")
-    for name, text in {"Puzzle1": "25", "Puzzle25": "1", "Puzzle3": "4", "Puzzle4": "3",
-                       "Puzzle2": "2", "Moves": "2", "CompleteHelp": "FALSE",
-                       "SoundEffect": "TRUE"}.items():
-        expect_slot(values, name, text)
-    code = s.query(r"HKLM\SOFTWARE\Tintwork")["(Default)"]
-    if code[0] != "REG_SZ" or code[1] != 16 or not re.fullmatch(r"\d{3}(-\d{3}){3}", code[2]):
-        raise Failure(f"installation code: {code}")
+    code = game_scenario.check_saved(s)
     # The same values in Windows' own registry, below the player's own root.
     native = s.wine_reg_query(REGISTRY_KEY + r"\Demo")
     if native.get("Moves") != ("REG_SZ", "2") or native.get("Puzzle1") != ("REG_SZ", "25"):
         raise Failure(f"reg.exe finds in {REGISTRY_KEY}\\Demo: {native}")
-    if s.wine_reg_query(REGISTRY_KEY).get("(Default)", ("", ""))[1] != code[2]:
+    if s.wine_reg_query(REGISTRY_KEY).get("(Default)", ("", ""))[1] != code:
         raise Failure("reg.exe does not find the installation code as the key's default value")
-    print(f"saved game: {len(values)} values of 50 bytes; installation code {code[2]}")
+    print(f"saved game: {game_scenario.SAVED_COUNT} values of 50 bytes; installation code {code}")
 
     s.start()
     wid = s.wait_window(MAIN, timeout=120)
     origin = settled(s, wid)
-    s.xdotool("mousemove", "0", "0")
-    after = board_crop(s, wid, origin)
-    if after != before:
-        raise Failure("the board after the restart differs from the board at close")
-    s.screenshot("restarted", wid)
+    game_scenario.check_resumed(s, wid, origin, before)
     return wid
 
 
@@ -222,6 +193,9 @@ def about_box(s, wid):
     s.keys("alt+s")  # no tool registered under Wine
     box = s.wait_window("Tintwork", timeout=60)
     s.screenshot("sysinfo-unavailable", box)
+    text = s.box_text(box)
+    if text != UNAVAILABLE:
+        raise Failure(f"the System Info button's box says {text!r}, not {UNAVAILABLE!r}")
     s.focus(box)
     s.keys("Return")
     if not s.window_gone("Tintwork", timeout=30):

@@ -24,10 +24,12 @@ import tempfile
 import time
 import wave
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, os.path.join(HERE, "..", "e2e"))
-import harness  # noqa: E402
-from harness import Failure  # noqa: E402
+import harness
+from harness import Failure
+
+# The test FTP server, which the campaign's QtTest programs start too.
+FTP_SERVER = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "campaign",
+                          "ftp_server.py")
 
 # Home cell of tiles 1..25.
 HOME = [5, 25, 4, 3, 17, 21, 11, 22, 16, 2, 8, 13, 6, 15, 12, 7, 10, 18, 24, 14, 9, 1, 20, 23, 19]
@@ -68,7 +70,7 @@ class FtpServer:
         # Outside the home, where the records are looked for.
         self.log = tempfile.NamedTemporaryFile(prefix="tw-e2e-ftp-commands-", delete=False).name
         self.proc = subprocess.Popen(
-            ["/usr/bin/python3", os.path.join(HERE, "ftp_server.py"), "--mode", mode, "--home",
+            ["/usr/bin/python3", FTP_SERVER, "--mode", mode, "--home",
              self.home, "--password", PASSWORD, "--commands", self.log],
             stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
         line = self.proc.stdout.readline()

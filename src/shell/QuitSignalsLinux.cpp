@@ -2,15 +2,12 @@
 
 #include <QSocketNotifier>
 
-#ifdef Q_OS_UNIX
 #include <csignal>
 #include <sys/socket.h>
 #include <unistd.h>
-#endif
 
 namespace tintwork {
 
-#ifdef Q_OS_UNIX
 namespace {
 
 int signalPipe[2] = {-1, -1};
@@ -52,11 +49,5 @@ QuitSignals::QuitSignals(std::function<void()> onQuit, QObject* parent)
 QuitSignals::~QuitSignals() {
     setQuitHandler(SIG_DFL);
 }
-#else
-// Elsewhere the session's end reaches the program as commitDataRequest alone.
-QuitSignals::QuitSignals(std::function<void()> onQuit, QObject* parent)
-    : QObject(parent), onQuit_(std::move(onQuit)) {}
-QuitSignals::~QuitSignals() = default;
-#endif
 
 } // namespace tintwork

@@ -1,0 +1,19 @@
+#pragma once
+
+#include "app/Platform.h"
+
+#include <memory>
+
+namespace tintwork {
+
+// What the program asks of the window system it runs on. One file per platform,
+// which CMake chooses: X11Window.cpp on Linux, WindowSystemWindows.cpp.
+
+// Called before the application object is made: the window-system platform Qt
+// starts with, where the player has not chosen one.
+void chooseWindowPlatform();
+
+// The pointer's buttons as this window system tells them.
+std::unique_ptr<Pointer> makeSystemPointer();
+
+} // namespace tintwork

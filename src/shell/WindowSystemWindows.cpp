@@ -1,0 +1,21 @@
+#include "shell/WindowSystem.h"
+
+namespace tintwork {
+
+namespace {
+
+// Not asked on Windows: the frame takes each size of a drag as it comes.
+class UnaskedPointer : public Pointer {
+public:
+    bool buttonHeld() override { return false; }
+};
+
+} // namespace
+
+void chooseWindowPlatform() {} // Qt has one platform here
+
+std::unique_ptr<Pointer> makeSystemPointer() {
+    return std::make_unique<UnaskedPointer>();
+}
+
+} // namespace tintwork
