@@ -1,10 +1,13 @@
 // The entry record, its file, its name on the server, and the transfer's
 // requests, settings and what it makes of libcurl's results: plain classes, no
 // windows.
+// The store's value types first: on Windows libcurl's header brings the
+// system's macros of the same names.
+#include "settings/GameState.h"
+
 #include "campaign/EntryRecord.h"
 #include "campaign/TransferRequest.h"
 #include "campaign/TransferSession.h"
-#include "settings/GameState.h"
 #include "support/EntryInputsFixture.h"
 
 #include <QDir>
