@@ -68,7 +68,8 @@ void Desktop::createTiles() {
 void Desktop::Form_Load() {
     mnuForm->setVisible(false);
     preferences().load(settings());
-    tile_ = {layout::toTwips(ImgPuzzle[1]->width()), layout::toTwips(ImgPuzzle[1]->height())};
+    forms_.state.TileWidth = layout::toTwips(ImgPuzzle[1]->width());
+    forms_.state.TileHeight = layout::toTwips(ImgPuzzle[1]->height());
     play_.SelectedTile = 0;
     repaired_ = board_.load(settings());
     layoutBoard();
@@ -84,13 +85,18 @@ void Desktop::start() {
 }
 
 void Desktop::placeTile(int id) {
-    ImgPuzzle[id]->setGeometry(layout::tileRectPixels(board_.cellOf(id), side(), tile_));
+    ImgPuzzle[id]->setGeometry(layout::tileRectPixels(board_.cellOf(id), side(), tileSize()));
     ImgPuzzle[id]->setCell(board_.cellOf(id));
 }
 
+layout::TileSize Desktop::tileSize() const {
+    return {forms_.state.TileWidth, forms_.state.TileHeight};
+}
+
 void Desktop::layoutBoard(layout::TileSize tile) {
-    tile_ = tile;
-    const QSize size = layout::boardSizePixels(side(), tile_);
+    forms_.state.TileWidth = tile.width;
+    forms_.state.TileHeight = tile.height;
+    const QSize size = layout::boardSizePixels(side(), tile);
     if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()))
         sub->resize(size);
     resize(size);

@@ -50,8 +50,8 @@ public:
     // Places the board window and every tile by the layout rule, at `tile`
     // (kept for later placements) or at the size it was last laid out at.
     void layoutBoard(layout::TileSize tile);
-    void layoutBoard() { layoutBoard(tile_); }
-    layout::TileSize tileSize() const { return tile_; }
+    void layoutBoard() { layoutBoard(tileSize()); }
+    layout::TileSize tileSize() const;
 
     void mnuComplete_Click();
     void mnuSoundEffect_Click();
@@ -82,7 +82,6 @@ private:
     QTimer Timer1;
     QMenu* mnuTitle1 = nullptr;
     std::array<TileView*, 101> ImgPuzzle{};
-    layout::TileSize tile_{layout::kMinTileWidth, layout::kMinTileHeight};
     bool unloaded_ = false;
     bool writeFailureTold_ = false;
     bool repaired_ = false; // told by start()

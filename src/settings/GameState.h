@@ -23,6 +23,10 @@ struct GameState {
     qint32 Duration = 0;              // seconds played in this game
     qint32 CorrectCount = 0;          // tiles on their home cells, recounted with the status bar
     std::array<qint16, 101> Puzzle{}; // Puzzle[i]: the cell on which tile i stands (1..N*N)
+    // One tile in twips, at which the board is laid out: taken from tile 1 when
+    // the board loads, changed by the frame's resizing.
+    float TileWidth = 0;
+    float TileHeight = 0;
     // The sound switch and the edge marks, loaded with the board.
     Preferences preferences;
 

@@ -85,18 +85,17 @@ void MDIForm1::MDIForm_Load() {
     boardWindow_->show();
     desktop_->setFocus();
     menuBar()->addMenu(desktop_->gameMenu());
-    TileWidth = toTwips(desktop_->tile(1)->width());
-    TileHeight = toTwips(desktop_->tile(1)->height());
+    const layout::TileSize tile = desktop_->tileSize();
 
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
     const QSizeF screenTwips(toTwips(screen.width()), toTwips(screen.height()));
-    const QSizeF frame = layout::initialFrameSize(s.N, {TileWidth, TileHeight}, screenTwips);
+    const QSizeF frame = layout::initialFrameSize(s.N, tile, screenTwips);
     setFrameSize(float(frame.width()), float(frame.height()));
     // The window manager keeps the frame from getting smaller than the rule
     // allows (than the screen, when that is smaller still).
     setMinimumSize(layout::smallestFramePixels(s.N).boundedTo(size()));
     mdiArea_->setBackground(desktop_->palette().color(QPalette::Window));
-    sizer_.emplace(s.N, layout::TileSize{TileWidth, TileHeight}, size());
+    sizer_.emplace(s.N, tile, size());
     centreWindow(*this, screenArea(*this));
     desktop_->UpdateStatusBar();
     LayoutBusy = false;
@@ -153,8 +152,6 @@ void MDIForm1::askForSize(QSize frame) {
 }
 
 void MDIForm1::layOut(layout::TileSize tile) {
-    TileWidth = tile.width;
-    TileHeight = tile.height;
     desktop_->layoutBoard(tile);
 }
 

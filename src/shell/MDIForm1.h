@@ -36,10 +36,7 @@ public:
     // LastWidth and LastHeight live here; empty until the load.
     const std::optional<layout::FrameSizer>& sizer() const { return sizer_; }
 
-    // One tile in twips, at which the board is laid out; while LayoutBusy is
-    // set the frame's resize handling does nothing.
-    float TileWidth = 0;
-    float TileHeight = 0;
+    // While set, the frame's resize handling does nothing.
     bool LayoutBusy = false;
 
 protected:

@@ -60,7 +60,7 @@ private slots:
         dragFrameTo(QSize(2 * frame().width(), frame().height()));
         QVERIFY(frame().height() > 300);
         clickTile(4);
-        const layout::TileSize tile{frame().TileWidth, frame().TileHeight};
+        const layout::TileSize tile{gameState().TileWidth, gameState().TileHeight};
         QCOMPARE(board().tileSize(), tile);
         QVERIFY(tile.width > 795);
         QCOMPARE(board().tile(3)->geometry(), layout::tileRectPixels(4, 5, tile));
@@ -72,13 +72,13 @@ private slots:
         clickTile(25);
         dragFrameTo(QSize(8600 / 15, frame().height())); // width-driven
         QCOMPARE(frame().height(), qRound((5 * 1199 + 1500) / 15.0));
-        QCOMPARE(frame().TileWidth, 1599.f); // Int((8595 - 600) / 5)
-        QCOMPARE(frame().TileHeight, 1199.f);
+        QCOMPARE(gameState().TileWidth, 1599.f); // Int((8595 - 600) / 5)
+        QCOMPARE(gameState().TileHeight, 1199.f);
         QCOMPARE(board().tile(1)->geometry(), layout::tileRectPixels(25, 5, {1599, 1199}));
         // The window manager keeps the frame from getting smaller than the smallest.
         QCOMPARE(frame().minimumSize(), QSize(305, 300));
         dragFrameTo(QSize(305, 300));
-        QCOMPARE(frame().TileWidth, 795.f);
+        QCOMPARE(gameState().TileWidth, 795.f);
         QCOMPARE(frame().size(), QSize(305, 300));
         QCOMPARE(board().tile(25)->size(), QSize(53, 40));
     }
@@ -93,8 +93,8 @@ private slots:
         frame().resize(700, 400);
         QTRY_COMPARE(frame().size(), QSize(700, 400));
         QVERIFY(frame().sizer()->resizing());
-        QCOMPARE(frame().TileHeight, 900.f); // Int((6000 - 1500) / 5): the height limits
-        QCOMPARE(frame().TileWidth, 1200.f);
+        QCOMPARE(gameState().TileHeight, 900.f); // Int((6000 - 1500) / 5): the height limits
+        QCOMPARE(gameState().TileWidth, 1200.f);
         const QRect area = frame().centralWidget()->rect();
         QVERIFY(area.contains(board().parentWidget()->geometry()));
         QCOMPARE(qobject_cast<QMdiArea*>(frame().centralWidget())->background().color(),
@@ -103,7 +103,7 @@ private slots:
         frame().resize(640, 400);
         QTRY_VERIFY(!frame().sizer()->waiting());
         QCOMPARE(frame().size(), QSize(640, (5 * 1350 + 1500) / 15));
-        QCOMPARE(frame().TileWidth, 1800.f); // Int((9600 - 600) / 5), by the width
+        QCOMPARE(gameState().TileWidth, 1800.f); // Int((9600 - 600) / 5), by the width
     }
 
     // Maximised or full screen, the board grows with the frame; restored, the
@@ -118,14 +118,14 @@ private slots:
         dragFrameTo(QSize(400, 300));
         QVERIFY(frame().height() > 300);
         const QSize normal = frame().size();
-        const float tileWidth = frame().TileWidth;
+        const float tileWidth = gameState().TileWidth;
         frame().setWindowState(state);
         QTRY_VERIFY(frame().size().width() > normal.width());
-        QVERIFY(frame().TileWidth > tileWidth);
+        QVERIFY(gameState().TileWidth > tileWidth);
         QVERIFY(frame().centralWidget()->rect().contains(board().parentWidget()->geometry()));
         frame().setWindowState(Qt::WindowNoState);
         QTRY_COMPARE(frame().size(), normal);
-        QCOMPARE(frame().TileWidth, tileWidth);
+        QCOMPARE(gameState().TileWidth, tileWidth);
     }
 
     // Whatever had the keys before (here the menu bar, as after Esc out of a
@@ -153,8 +153,8 @@ private slots:
                                                                         .arg(frame().y())
                                                                         .arg(frame().width())
                                                                         .arg(frame().height())));
-        QCOMPARE(frame().TileWidth, std::floor((layout::toTwips(frame().width()) - 600) / 5));
-        QCOMPARE(frame().height(), layout::toPixels(5 * frame().TileHeight + 1500));
+        QCOMPARE(gameState().TileWidth, std::floor((layout::toTwips(frame().width()) - 600) / 5));
+        QCOMPARE(frame().height(), layout::toPixels(5 * gameState().TileHeight + 1500));
         // One pixel wider would be too tall or too wide.
         const QSize room = area.size() - (frame().frameGeometry().size() - frame().size());
         const float wider = std::floor((layout::toTwips(frame().width() + 1) - 600) / 5);
