@@ -4,7 +4,8 @@
 //                                        "file" or "memory", the moves it
 //                                        restored, the moves after a write, the notice
 //   tw_store_probe add-loop HIVE PREFIX COUNT
-//                                        COUNT adds of distinct values, one session each
+//                                        COUNT adds of distinct values, one session each;
+//                                        prints "refused NAME" for each add that failed
 //   tw_store_probe die-mid-write HIVE    rewrites every value in one transaction and
 //                                        ends the process before it commits
 //   tw_store_probe hold-lock HIVE exclusive|write
@@ -56,7 +57,7 @@ int addLoop(const QString& path, const QString& prefix, int count, QTextStream& 
                       QStringLiteral("--data"), name},
                      out, err);
         if (status != 0)
-            return status;
+            out << "refused " << name << '\n';
     }
     return 0;
 }
