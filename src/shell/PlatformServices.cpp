@@ -3,8 +3,12 @@
 #include "Version.h"
 
 #include <QApplication>
+#include <QDialogButtonBox>
+#include <QGridLayout>
 #include <QMessageBox>
 #include <QProcess>
+#include <QSpacerItem>
+#include <algorithm>
 
 namespace tintwork {
 
@@ -25,6 +29,31 @@ QMessageBox::Icon iconForStyle(int style) {
     }
 }
 
+// A message box sizes itself to its text and buttons when it is shown; a row
+// as wide as the title needs keeps it from coming out narrower.
+void leaveRoomForTitle(QMessageBox& box, int reserve) {
+    auto* grid = qobject_cast<QGridLayout*>(box.layout());
+    if (reserve <= 0 || !grid)
+        return;
+    // Qt's own title bar lays the title out in the program's font and draws
+    // it at 14 pixels: room for the wider of the two.
+    QFont drawn = box.font();
+    drawn.setPixelSize(14);
+    const QString& title = box.windowTitle();
+    const int text = std::max(QFontMetrics(box.font()).horizontalAdvance(title),
+                              QFontMetrics(drawn).horizontalAdvance(title));
+    // In the buttons' row, where it adds no height of its own.
+    auto* buttons = box.findChild<QDialogButtonBox*>();
+    int row = grid->rowCount();
+    int column = 0;
+    int rowSpan = 0;
+    int columnSpan = 0;
+    if (buttons && grid->indexOf(buttons) >= 0)
+        grid->getItemPosition(grid->indexOf(buttons), &row, &column, &rowSpan, &columnSpan);
+    grid->addItem(new QSpacerItem(text + reserve, 0, QSizePolicy::Fixed, QSizePolicy::Fixed), row,
+                  0, 1, grid->columnCount());
+}
+
 } // namespace
 
 int QtMessageBox::show(const QString& text, int style, const QString& title) {
@@ -41,6 +70,7 @@ int QtMessageBox::show(const QString& text, int style, const QString& title) {
         box.setStandardButtons(QMessageBox::Ok);
         box.setDefaultButton(QMessageBox::Ok);
     }
+    leaveRoomForTitle(box, titleBarReserve_);
     switch (box.exec()) {
     case QMessageBox::Yes:
         return mb::Yes;

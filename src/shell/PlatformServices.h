@@ -1,15 +1,23 @@
 #pragma once
 
 #include "app/Platform.h"
+#include "shell/WindowSystem.h"
 
 namespace tintwork {
 
 // The real platform services the program wires in (sound lives in its own file).
 
-// Message boxes with the window system's own dialog.
+// Message boxes with the window system's own dialog. `titleBarReserve` is how
+// much wider than its title a box must be for the title to show whole (see
+// ownTitleBarReserve()).
 class QtMessageBox : public MessageBox {
 public:
+    explicit QtMessageBox(int titleBarReserve = ownTitleBarReserve())
+        : titleBarReserve_(titleBarReserve) {}
     int show(const QString& text, int style, const QString& title = QString()) override;
+
+private:
+    int titleBarReserve_;
 };
 
 // Starts a program as a detached process: the path is one program path, never

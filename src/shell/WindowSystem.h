@@ -16,4 +16,9 @@ void chooseWindowPlatform();
 // The pointer's buttons as this window system tells them.
 std::unique_ptr<Pointer> makeSystemPointer();
 
+// How much wider than its title's text a window must be for the title to show
+// whole, where the program draws its own title bar; 0 where the window system
+// draws it and shortens a long title itself.
+int ownTitleBarReserve();
+
 } // namespace tintwork

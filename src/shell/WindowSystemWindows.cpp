@@ -18,4 +18,8 @@ std::unique_ptr<Pointer> makeSystemPointer() {
     return std::make_unique<UnaskedPointer>();
 }
 
+int ownTitleBarReserve() {
+    return 0;
+}
+
 } // namespace tintwork

@@ -187,6 +187,7 @@ class Session:
         # The same as env's, unless a compositor is nested in it.
         self.host_env = self.input_env = self.env
         self.compositor = None
+        self.report_helper = None  # the pid of the compositor's report-displays client
         self.app_user = None
         self.app = None
         self.wm = None
@@ -262,7 +263,7 @@ class Session:
             # drives the test, is let in too.
             f.write(f"#!/bin/sh\nxhost +si:localuser:root >/dev/null 2>&1\n"
                     f"printf '%s\\n' \"$DISPLAY\" \"$WAYLAND_DISPLAY\" "
-                    f"\"$XAUTHORITY\" > {reported}.new && mv {reported}.new {reported}\n"
+                    f"\"$XAUTHORITY\" \"$$\" > {reported}.new && mv {reported}.new {reported}\n"
                     # Stays (a client some compositors want) while its parent lives.
                     "while kill -0 $PPID 2>/dev/null; do sleep 1; done\n")
         os.chmod(report, 0o755)
@@ -292,7 +293,10 @@ class Session:
                 with open(reported) as f:
                     return f.read().split("\n")
 
-        display, wayland, xauthority = wait_for(displays, f"{name} to start", 60)[:3]
+        display, wayland, xauthority, helper = wait_for(displays, f"{name} to start", 60)[:4]
+        # Some compositors start their clients outside their own process group
+        # (kwin_wayland): the helper is then ended by its pid.
+        self.report_helper = int(helper)
         self.env = dict(self.env, DISPLAY=display, WAYLAND_DISPLAY=wayland)
         if xauthority:
             self.env["XAUTHORITY"] = xauthority
@@ -624,6 +628,11 @@ class Session:
 
         end(self.app)
         end(self.compositor, group=True)
+        if self.report_helper:
+            try:
+                os.kill(self.report_helper, signal.SIGKILL)
+            except OSError:
+                pass
         for process in (self.wm, self.bus, self.xvfb):
             end(process)
         shutil.rmtree(self.tmp, ignore_errors=True)

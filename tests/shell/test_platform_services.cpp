@@ -89,6 +89,33 @@ private slots:
                                                      : int(QMessageBox::Ok));
     }
 
+    // Where the program draws its own title bar, a box is wide enough for its
+    // whole title beside the window buttons, however short its text.
+    void messageBoxLeavesRoomForTitle_data() {
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<int>("reserve");
+        QTest::newRow("program's name") << "" << 148;
+        QTest::newRow("long title") << "Complete the game, then enter the campaign" << 148;
+        QTest::newRow("wide reserve") << "Oops" << 600;
+    }
+    void messageBoxLeavesRoomForTitle() {
+        QFETCH(QString, title);
+        QFETCH(int, reserve);
+        int width = 0;
+        int titleWidth = 0;
+        QTimer::singleShot(0, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            QVERIFY(box);
+            QFont drawn = box->font();
+            drawn.setPixelSize(14);
+            titleWidth = QFontMetrics(drawn).horizontalAdvance(box->windowTitle());
+            width = box->width();
+            box->button(QMessageBox::Ok)->click();
+        });
+        QtMessageBox(reserve).show(QStringLiteral("Hi"), mb::Information, title);
+        QVERIFY2(width >= titleWidth + reserve, qPrintable(QString::number(width)));
+    }
+
     // A text may carry a server's reply: markup in it is shown as it is.
     void messageBoxShowsPlainText_data() {
         QTest::addColumn<QString>("text");
