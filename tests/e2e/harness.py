@@ -94,6 +94,12 @@ COMPOSITORS = {
               "WLR_NO_HARDWARE_CURSORS": "1"}, False, True),
 }
 
+# Nested weston follows the outer pointer only from its first crossing of
+# weston's window on: about one start in three it misses the crossing that its
+# window's map makes under a pointer already there, and then drops every motion
+# (the game never sees the pointer). The session gives it a crossing of its own.
+CROSSING_NEEDED = {"weston"}
+
 # The unprivileged user that runs a compositor refusing root, and the game in it.
 UNPRIVILEGED = (65534, 65534)
 
@@ -302,6 +308,25 @@ class Session:
             self.env["XAUTHORITY"] = xauthority
         wait_for(lambda: "window id" in self.xprop("-root", "_NET_SUPPORTING_WM_CHECK"),
                  f"{name} to manage XWayland's windows", 60)
+        if name in CROSSING_NEEDED:
+            self.cross_pointer()
+
+    def cross_pointer(self):
+        """Takes the outer display's pointer out of the compositor's window and
+        back, by mapping a small window of the outer display under it and
+        destroying it once the pointer is in it."""
+        location = subprocess.run(["xdotool", "getmouselocation", "--shell"], env=self.host_env,
+                                  capture_output=True, text=True, timeout=30, check=True).stdout
+        at = dict(line.split("=", 1) for line in location.splitlines())
+        xev = subprocess.Popen(["xev", "-geometry", f"4x4+{at['X']}+{at['Y']}", "-event", "mouse"],
+                               env=self.host_env, stdout=subprocess.PIPE, text=True)
+        try:
+            for line in xev.stdout:
+                if line.startswith("EnterNotify"):
+                    break
+        finally:
+            xev.terminate()
+            xev.wait(timeout=10)
 
     def drop_privileges(self):
         os.setgroups([])
