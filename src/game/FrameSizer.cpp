@@ -12,6 +12,17 @@ QSizeF inTwips(QSize pixels) {
     return {toTwips(pixels.width()), toTwips(pixels.height())};
 }
 
+// True when `now` lies as far as `at` from `start`, or further, in the
+// direction each extent moved from `start` to `at`, and no extent that stayed
+// has changed: a drag from `start` that went on past `at`.
+bool extentsBeyond(QSize start, QSize at, QSize now) {
+    const auto beyond = [](int from, int to, int next) {
+        return from == to ? next == to : (to > from ? next >= to : next <= to);
+    };
+    return beyond(start.width(), at.width(), now.width()) &&
+           beyond(start.height(), at.height(), now.height());
+}
+
 } // namespace
 
 FrameSizer::FrameSizer(int n, TileSize tile, QSize frame)
@@ -51,10 +62,22 @@ bool FrameSizer::quietPassed(bool pointerHeld) {
     return !pointerHeld && !released;
 }
 
+bool FrameSizer::continuesResize(QSize frame, qint64 ms) const {
+    // Where the button was seen, its release ended the resize.
+    if (pending_ == Pending::Answer)
+        return !heldSeen_ && frame != asked_ && frame != askedAt_ &&
+               extentsBeyond(resizeStart_, askedAt_, frame);
+    return pending_ == Pending::None && followUntil_ && ms < *followUntil_;
+}
+
 std::optional<TileSize> FrameSizer::given(WindowState state, QSize frame, bool pointerHeld,
                                           qint64 ms) {
     const bool news = state != lastState_ || frame != lastGiven_;
-    if (news && pending_ == Pending::Resize) {
+    const bool continued =
+        news && state == WindowState::Normal && !pointerHeld && continuesResize(frame, ms);
+    const bool resizeHeld = heldSeen_;
+    const int resizeQuietMs = quietMs();
+    if (news && (pending_ == Pending::Resize || continued)) {
         longestGap_ = std::max(longestGap_, ms - lastSizeAt_);
     } else if (news) { // a new resize, or none
         longestGap_ = 0;
@@ -74,13 +97,23 @@ std::optional<TileSize> FrameSizer::given(WindowState state, QSize frame, bool p
         pending_ = Pending::None;
         return maximizedTile(frame);
     }
+    if (news)
+        followUntil_.reset();
     if (pointerHeld) {
         pending_ = Pending::Resize;
+    } else if (continued) {
+        // The compositor's drag went on past the request: still the same resize,
+        // measured from where it started, and given longer to end.
+        pending_ = Pending::Resize;
+        ++overruled_;
+        settle(resizeStart_);
     } else if (news && pending_ == Pending::Answer) {
         // The window manager's answer to the rule's request, whatever it is.
         pending_ = Pending::None;
         overruled_ = frame == asked_ ? 0 : overruled_ + 1;
         settle(frame);
+        if (!resizeHeld)
+            followUntil_ = ms + resizeQuietMs;
     } else if (news && pending_ == Pending::None && frame != settledFrame_) {
         // Not asked for: a player's resize (a restore to the settled size is none).
         pending_ = Pending::Resize;
@@ -97,6 +130,8 @@ std::optional<QSize> FrameSizer::settled(QSize frame, QSize room) {
     // another, and the next resize starts from here.
     const float lastWidth = LastWidth;
     const int lastHeight = LastHeight;
+    resizeStart_ = settledFrame_;
+    askedAt_ = frame;
     settle(frame);
     if (pending == Pending::Answer)
         return std::nullopt;

@@ -47,7 +47,12 @@ public:
     // starved of processor time, ends its drag seconds after the release)
     // answers with another size and then gives the drag's size again: each
     // such answer in a row doubles the quiet period (up to four times), so
-    // that the requests stop once the drag has really ended.
+    // that the requests stop once the drag has really ended. Where the button
+    // was not seen, a drag that goes on past the request stays one resize,
+    // measured from where it started: a size in place of the answer that lies
+    // beyond the one the rule was asked at (kwin_wayland keeps dragging and
+    // never applies the request), or any size within the quiet period after the
+    // answer (weston and mutter apply the request, then go on dragging).
 
     // The frame as its load sized it, with the tile the board was laid out with.
     FrameSizer(int n, TileSize tile, QSize frame);
@@ -99,14 +104,18 @@ private:
     QSize settledFrame_; // the normal frame's size that LastWidth/LastHeight hold
     QSize lastGiven_;
     WindowState lastState_ = WindowState::Normal;
-    qint64 lastSizeAt_ = 0;    // when the resize's last size came
-    qint64 longestGap_ = 0;    // between the resize's sizes
-    bool heldSeen_ = false;    // a size of the resize came with the button seen held
-    bool heldAtCheck_ = false; // the button was held when the quiet period last ran out
-    QSize asked_;              // the size last asked for
-    int overruled_ = 0;        // answers in a row that were not the size asked for
+    qint64 lastSizeAt_ = 0;             // when the resize's last size came
+    qint64 longestGap_ = 0;             // between the resize's sizes
+    bool heldSeen_ = false;             // a size of the resize came with the button seen held
+    bool heldAtCheck_ = false;          // the button was held when the quiet period last ran out
+    QSize asked_;                       // the size last asked for
+    QSize askedAt_;                     // the frame's size when it was asked
+    QSize resizeStart_;                 // the settled size that resize started from
+    std::optional<qint64> followUntil_; // a size before then goes on the answered resize
+    int overruled_ = 0;                 // answers in a row that were not the size asked for
 
     void settle(QSize frame);
+    bool continuesResize(QSize frame, qint64 ms) const;
     TileSize maximizedTile(QSize frame) const;
 };
 

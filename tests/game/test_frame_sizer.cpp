@@ -209,8 +209,48 @@ private slots:
         const QSize asked = *sizer.settled(dragged, kScreenRoom);
         sizer.given(WindowState::Normal, asked, false, 0);
         QVERIFY(!sizer.waiting());
-        sizer.given(WindowState::Normal, {600, 300}, false, 0);
+        sizer.given(WindowState::Normal, {600, 300}, false, 10000);
         QCOMPARE(sizer.quietMs(), FrameSizer::kQuietMs);
+    }
+
+    // A compositor's drag that goes on past the rule's request (the request came
+    // in a pause of a busy compositor) stays one resize, measured from where it
+    // started, whether the compositor applied the request first (weston,
+    // mutter) or kept dragging instead (kwin_wayland). The sizes come `afterMs`
+    // after the request.
+    void dragGoingOnPastTheRequest_data() {
+        QTest::addColumn<QList<QSize>>("dragged");
+        QTest::addColumn<QList<int>>("afterMs");
+        QTest::addColumn<QList<QSize>>("after");
+        QTest::addColumn<QSize>("asked");
+        const QSize bottomRule(ruleWidthForHeight(340), 340);
+        QTest::newRow("the drag's size in place of the answer")
+            << QList<QSize>{{330, 320}, {360, 350}} << QList<int>{300} << QList<QSize>{{365, 356}}
+            << QSize(365, ruleHeightForWidth(365));
+        QTest::newRow("the request applied, then the drag goes on")
+            << QList<QSize>{{305, 320}, {305, 340}} << QList<int>{50, 400, 500}
+            << QList<QSize>{bottomRule, {305, 345}, {305, 360}}
+            << QSize(ruleWidthForHeight(360), 360);
+        QTest::newRow("a new drag after the quiet period is a resize of its own")
+            << QList<QSize>{{305, 320}, {305, 340}} << QList<int>{50, 3000}
+            << QList<QSize>{bottomRule, bottomRule + QSize(40, 0)}
+            << QSize(bottomRule.width() + 40, ruleHeightForWidth(bottomRule.width() + 40));
+        QTest::newRow("an answer of the window manager's own")
+            << QList<QSize>{{305, 320}, {305, 340}} << QList<int>{50} << QList<QSize>{{305, 335}}
+            << QSize();
+    }
+    void dragGoingOnPastTheRequest() {
+        QFETCH(QList<QSize>, dragged);
+        QFETCH(QList<int>, afterMs);
+        QFETCH(QList<QSize>, after);
+        QFETCH(QSize, asked);
+        FrameSizer sizer(5, {795, 600}, kBuilt);
+        QVERIFY(drag(sizer, dragged, false));
+        const qint64 requested = 5000;
+        for (int i = 0; i < after.size(); ++i)
+            sizer.given(WindowState::Normal, after[i], false, requested + afterMs[i]);
+        const std::optional<QSize> rule = sizer.settled(after.last(), kScreenRoom);
+        QCOMPARE(rule.value_or(QSize()), asked);
     }
 
     // A new drag before the window manager has answered is a resize of its own.
