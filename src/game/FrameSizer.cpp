@@ -77,9 +77,9 @@ std::optional<TileSize> FrameSizer::given(WindowState state, QSize frame, bool p
         news && state == WindowState::Normal && !pointerHeld && continuesResize(frame, ms);
     const bool resizeHeld = heldSeen_;
     const int resizeQuietMs = quietMs();
-    if (news && (pending_ == Pending::Resize || continued)) {
+    if (news && pending_ == Pending::Resize) {
         longestGap_ = std::max(longestGap_, ms - lastSizeAt_);
-    } else if (news) { // a new resize, or none
+    } else if (news && pending_ == Pending::None && !continued) { // a new resize, or none
         longestGap_ = 0;
         heldSeen_ = false;
         heldAtCheck_ = false;

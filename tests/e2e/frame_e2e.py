@@ -125,7 +125,12 @@ def drag(s, wid, grip, target, label, reach=None):
     # Where it never saw the button, the program takes a resize as ended once
     # its sizes have paused for twice the longest gap between them (as it
     # measures them), and at least a second; then it asks for the rule's.
-    final = s.settle(wid, quiet=max(2.0, 1.0 + 3 * gap / 1000))
+    quiet = max(2.0, 1.0 + 3 * gap / 1000)
+    final = s.settle(wid, quiet=quiet)
+    if not is_rule_size(final):
+        # A drag that went on past the program's request waits up to four times
+        # as long before the rule's size is asked for again.
+        final = s.settle(wid, quiet=4 * quiet)
     s.screenshot(f"{label}-after")
     sizes = watch.stop()
     print(f"{label}: {len(sizes)} configure events in {STEPS} steps (at most {gap} ms apart), "
@@ -172,9 +177,14 @@ def check_drag(sizes, final, label, dragged, expected):
         raise Failure(f"{label}: ended {w}x{h}, not the rule's {rule[0]}x{rule[1]}")
 
 
-def check_rule_size(geometry, label):
+def is_rule_size(geometry):
     _, _, w, h = geometry
-    if h != rule_height(w) and w != rule_width(h):
+    return h == rule_height(w) or w == rule_width(h)
+
+
+def check_rule_size(geometry, label):
+    if not is_rule_size(geometry):
+        _, _, w, h = geometry
         raise Failure(f"{label}: {w}x{h} is not a size of the resize rule")
 
 

@@ -249,6 +249,8 @@ private slots:
         const qint64 requested = 5000;
         for (int i = 0; i < after.size(); ++i)
             sizer.given(WindowState::Normal, after[i], false, requested + afterMs[i]);
+        // Kept to the drag's pace: the wait for the request's answer is no gap of the drag.
+        QVERIFY(sizer.quietMs() <= 2 * FrameSizer::kQuietMs);
         const std::optional<QSize> rule = sizer.settled(after.last(), kScreenRoom);
         QCOMPARE(rule.value_or(QSize()), asked);
     }
