@@ -77,6 +77,8 @@ std::optional<TileSize> FrameSizer::given(WindowState state, QSize frame, bool p
         news && state == WindowState::Normal && !pointerHeld && continuesResize(frame, ms);
     const bool resizeHeld = heldSeen_;
     const int resizeQuietMs = quietMs();
+    if (news)
+        followUntil_.reset();
     if (news && pending_ == Pending::Resize) {
         longestGap_ = std::max(longestGap_, ms - lastSizeAt_);
     } else if (news && pending_ == Pending::None && !continued) { // a new resize, or none
@@ -97,8 +99,6 @@ std::optional<TileSize> FrameSizer::given(WindowState state, QSize frame, bool p
         pending_ = Pending::None;
         return maximizedTile(frame);
     }
-    if (news)
-        followUntil_.reset();
     if (pointerHeld) {
         pending_ = Pending::Resize;
     } else if (continued) {
