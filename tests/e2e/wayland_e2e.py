@@ -1,11 +1,14 @@
 #!/usr/bin/env python3
 """The game natively on Wayland (QT_QPA_PLATFORM=wayland) under a compositor
 nested in Xvfb (harness.COMPOSITORS, mutter unless named): exchanges typed after
-the help window and after the about box are drawn on the board, not only counted.
+the help window and after the about box are drawn on the board, not only counted;
+a drag of the frame's right edge ends in the resize rule's shape.
 No X window to look at: the board is found on the screen by its green."""
 import sys
+import time
 
 import harness
+from frame_e2e import rule_height
 from harness import Failure
 
 EDITION_KEY = r"HKLM\SOFTWARE\Tintwork\Demo"
@@ -66,6 +69,58 @@ def through_dialog(s, keys, what):
     harness.wait_for(lambda: settled_screen(s) != opened, f"the {what} to close")
 
 
+def green_edges(shot, box):
+    """The board's green to the pixel: (left, right) along its middle row and
+    its bottom along a column of its left margin. The green fills the frame's
+    whole width, between the menu bar and the status bar."""
+    width, _, data = shot
+    left, top, right, bottom = box
+
+    def green(x, y):
+        return tuple(data[(y * width + x) * 3:(y * width + x) * 3 + 3]) == harness.BOARD_GREEN
+
+    row, column = (top + bottom) // 2, left + 2
+    while green(left - 1, row):
+        left -= 1
+    while green(right + 1, row):
+        right += 1
+    while green(column, bottom + 1):
+        bottom += 1
+    return left, right, bottom
+
+
+def test_drag(s):
+    """The right edge of Qt's own frame dragged out: the edge stays where the
+    pointer let go of it, and the height becomes the rule's for that width."""
+    shot = settled_screen(s)
+    box = board_box(shot)
+    left, right, bottom = green_edges(shot, box)
+    width = right - left + 1
+    grip, row, distance = right + 2, (box[1] + box[3]) // 2, 100
+    s.xdotool("mousemove", "--sync", grip, row)
+    s.xdotool("mousedown", 1)
+    for step in range(1, 21):
+        s.xdotool("mousemove", "--sync", grip + distance * step // 20, row)
+        time.sleep(0.05)  # a player's hand, not a wait for the program
+    s.xdotool("mouseup", 1)
+    wanted = (width + distance, bottom + rule_height(width + distance) - rule_height(width))
+
+    def ended():
+        shot = settled_screen(s)
+        new_left, new_right, new_bottom = green_edges(shot, board_box(shot))
+        return (new_right - new_left + 1, new_bottom) == wanted or None
+
+    try:
+        harness.wait_for(ended, "the drag to end in the rule's shape", timeout=15)
+    except Failure:
+        shot = settled_screen(s)
+        new_left, new_right, new_bottom = green_edges(shot, board_box(shot))
+        raise Failure(f"right edge dragged {distance} px from a width of {width}: ended "
+                      f"{new_right - new_left + 1} wide with the green's bottom at {new_bottom}, "
+                      f"not {wanted[0]} and {wanted[1]}")
+    s.screenshot("after-drag")
+
+
 def test(s, compositor):
     s.start_compositor(compositor)
     s.start(extra_env={"QT_QPA_PLATFORM": "wayland"})
@@ -77,6 +132,7 @@ def test(s, compositor):
     through_dialog(s, ["alt+g", "a"], "about box")
     exchange_is_drawn(s, box, "5", "6", "the about box")
     s.screenshot("after-about")
+    test_drag(s)
     s.keys("ctrl+x")
     if s.wait_exit() != 0:
         raise Failure("the program did not end cleanly")
