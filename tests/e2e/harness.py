@@ -12,6 +12,7 @@ import signal
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 
 # The game's own libraries beside it: the transfer's libcurl part, which the first
@@ -320,13 +321,17 @@ class Session:
         at = dict(line.split("=", 1) for line in location.splitlines())
         xev = subprocess.Popen(["xev", "-geometry", f"4x4+{at['X']}+{at['Y']}", "-event", "mouse"],
                                env=self.host_env, stdout=subprocess.PIPE, text=True)
+        # Ending xev ends its output: a pointer that never enters cannot hang the test.
+        limit = threading.Timer(30, xev.terminate)
+        limit.start()
         try:
-            for line in xev.stdout:
-                if line.startswith("EnterNotify"):
-                    break
+            entered = any(line.startswith("EnterNotify") for line in xev.stdout)
         finally:
+            limit.cancel()
             xev.terminate()
             xev.wait(timeout=10)
+        if not entered:
+            raise Failure("the pointer did not enter a window mapped under it")
 
     def drop_privileges(self):
         os.setgroups([])
