@@ -65,8 +65,8 @@ bool FrameSizer::quietPassed(bool pointerHeld) {
 bool FrameSizer::continuesResize(QSize frame, qint64 ms) const {
     // Where the button was seen, its release ended the resize.
     if (pending_ == Pending::Answer)
-        return !heldSeen_ && frame != asked_ && frame != askedAt_ &&
-               extentsBeyond(resizeStart_, askedAt_, frame);
+        return !heldSeen_ && frame != asked_ && frame != settledFrame_ &&
+               extentsBeyond(resizeStart_, settledFrame_, frame);
     return pending_ == Pending::None && followUntil_ && ms < *followUntil_;
 }
 
@@ -131,7 +131,6 @@ std::optional<QSize> FrameSizer::settled(QSize frame, QSize room) {
     const float lastWidth = LastWidth;
     const int lastHeight = LastHeight;
     resizeStart_ = settledFrame_;
-    askedAt_ = frame;
     settle(frame);
     if (pending == Pending::Answer)
         return std::nullopt;

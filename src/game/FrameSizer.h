@@ -101,7 +101,9 @@ private:
     int n_;
     Chosen chosen_; // the frame size the rule chose last, and its tile
     Pending pending_ = Pending::None;
-    QSize settledFrame_; // the normal frame's size that LastWidth/LastHeight hold
+    // The normal frame's size that LastWidth/LastHeight hold; while the rule's
+    // answer is awaited, the size the frame had when it was asked for.
+    QSize settledFrame_;
     QSize lastGiven_;
     WindowState lastState_ = WindowState::Normal;
     qint64 lastSizeAt_ = 0;             // when the resize's last size came
@@ -109,7 +111,6 @@ private:
     bool heldSeen_ = false;             // a size of the resize came with the button seen held
     bool heldAtCheck_ = false;          // the button was held when the quiet period last ran out
     QSize asked_;                       // the size last asked for
-    QSize askedAt_;                     // the frame's size when it was asked
     QSize resizeStart_;                 // the settled size that resize started from
     std::optional<qint64> followUntil_; // a size before then goes on the answered resize
     int overruled_ = 0;                 // answers in a row that were not the size asked for

@@ -69,12 +69,12 @@ def through_dialog(s, keys, what):
     harness.wait_for(lambda: settled_screen(s) != opened, f"the {what} to close")
 
 
-def green_edges(shot, box):
-    """The board's green to the pixel: (left, right) along its middle row and
-    its bottom along a column of its left margin. The green fills the frame's
-    whole width, between the menu bar and the status bar."""
+def frame_extent(shot):
+    """(the frame's width, the bottom of its green) to the pixel, measured on
+    the board's green: it fills the frame's whole width, between the menu bar
+    and the status bar; the bottom is taken along a column of its left margin."""
     width, _, data = shot
-    left, top, right, bottom = box
+    left, top, right, bottom = board_box(shot)
 
     def green(x, y):
         return tuple(data[(y * width + x) * 3:(y * width + x) * 3 + 3]) == harness.BOARD_GREEN
@@ -86,17 +86,14 @@ def green_edges(shot, box):
         right += 1
     while green(column, bottom + 1):
         bottom += 1
-    return left, right, bottom
+    return right - left + 1, bottom, (right, row)
 
 
 def test_drag(s):
     """The right edge of Qt's own frame dragged out: the edge stays where the
     pointer let go of it, and the height becomes the rule's for that width."""
-    shot = settled_screen(s)
-    box = board_box(shot)
-    left, right, bottom = green_edges(shot, box)
-    width = right - left + 1
-    grip, row, distance = right + 2, (box[1] + box[3]) // 2, 100
+    width, bottom, (right, row) = frame_extent(settled_screen(s))
+    grip, distance = right + 2, 100
     s.xdotool("mousemove", "--sync", grip, row)
     s.xdotool("mousedown", 1)
     for step in range(1, 21):
@@ -104,19 +101,17 @@ def test_drag(s):
         time.sleep(0.05)  # a player's hand, not a wait for the program
     s.xdotool("mouseup", 1)
     wanted = (width + distance, bottom + rule_height(width + distance) - rule_height(width))
+    last = [None]
 
     def ended():
-        shot = settled_screen(s)
-        new_left, new_right, new_bottom = green_edges(shot, board_box(shot))
-        return (new_right - new_left + 1, new_bottom) == wanted or None
+        last[0] = frame_extent(settled_screen(s))[:2]
+        return last[0] == wanted
 
     try:
         harness.wait_for(ended, "the drag to end in the rule's shape", timeout=15)
     except Failure:
-        shot = settled_screen(s)
-        new_left, new_right, new_bottom = green_edges(shot, board_box(shot))
         raise Failure(f"right edge dragged {distance} px from a width of {width}: ended "
-                      f"{new_right - new_left + 1} wide with the green's bottom at {new_bottom}, "
+                      f"{last[0][0]} wide with the green's bottom at {last[0][1]}, "
                       f"not {wanted[0]} and {wanted[1]}")
     s.screenshot("after-drag")
 
