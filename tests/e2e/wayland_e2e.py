@@ -2,13 +2,13 @@
 """The game natively on Wayland (QT_QPA_PLATFORM=wayland) under a compositor
 nested in Xvfb (harness.COMPOSITORS, mutter unless named): exchanges typed after
 the help window and after the about box are drawn on the board, not only counted;
-a drag of the frame's right edge ends in the resize rule's shape.
+drags of the frame's right edge and bottom edge end in the resize rule's shape.
 No X window to look at: the board is found on the screen by its green."""
 import sys
 import time
 
 import harness
-from frame_e2e import rule_height
+from frame_e2e import rule_height, rule_width
 from harness import Failure
 
 EDITION_KEY = r"HKLM\SOFTWARE\Tintwork\Demo"
@@ -89,18 +89,29 @@ def frame_extent(shot):
     return right - left + 1, bottom, (right, row)
 
 
-def test_drag(s):
-    """The right edge of Qt's own frame dragged out: the edge stays where the
-    pointer let go of it, and the height becomes the rule's for that width."""
-    width, bottom, (right, row) = frame_extent(settled_screen(s))
-    grip, distance = right + 2, 100
-    s.xdotool("mousemove", "--sync", grip, row)
+def frame_bottom(shot):
+    """The last row of the frame's bottom border: the frame's own colour runs
+    down just right of the board's green to there."""
+    width, height, data = shot
+    right, row = frame_extent(shot)[2]
+
+    def colour(y):
+        return data[(y * width + right + 2) * 3:(y * width + right + 3) * 3]
+
+    border = colour(row)
+    return next(y for y in range(row, height) if colour(y) != border) - 1
+
+
+def drag_and_check(s, start, offset, wanted, label):
+    """Drags the frame from `start` by `offset` as a hand does, then waits for
+    (the frame's width, the bottom of its green) to become `wanted`."""
+    (x, y), (dx, dy) = start, offset
+    s.xdotool("mousemove", "--sync", x, y)
     s.xdotool("mousedown", 1)
     for step in range(1, 21):
-        s.xdotool("mousemove", "--sync", grip + distance * step // 20, row)
+        s.xdotool("mousemove", "--sync", x + dx * step // 20, y + dy * step // 20)
         time.sleep(0.05)  # a player's hand, not a wait for the program
     s.xdotool("mouseup", 1)
-    wanted = (width + distance, bottom + rule_height(width + distance) - rule_height(width))
     last = [None]
 
     def ended():
@@ -108,12 +119,29 @@ def test_drag(s):
         return last[0] == wanted
 
     try:
-        harness.wait_for(ended, "the drag to end in the rule's shape", timeout=15)
+        harness.wait_for(ended, f"the {label} drag to end in the rule's shape", timeout=15)
     except Failure:
-        raise Failure(f"right edge dragged {distance} px from a width of {width}: ended "
-                      f"{last[0][0]} wide with the green's bottom at {last[0][1]}, "
-                      f"not {wanted[0]} and {wanted[1]}")
-    s.screenshot("after-drag")
+        raise Failure(f"{label} dragged by {offset}: ended {last[0][0]} wide with the green's "
+                      f"bottom at {last[0][1]}, not {wanted[0]} and {wanted[1]}")
+    s.screenshot(f"after-{label.replace(' ', '-')}")
+
+
+def test_drags(s):
+    """The frame's right edge dragged out, then its bottom edge: the dragged
+    edge stays where the pointer let go of it, and the other extent becomes the
+    rule's. The second drag starts from the first's rule shape, so the height
+    it moves is the rule's for the width."""
+    shot = settled_screen(s)
+    width, bottom, (right, row) = frame_extent(shot)
+    distance = 100
+    drag_and_check(s, (right + 2, row), (distance, 0),
+                   (width + distance, bottom + rule_height(width + distance) - rule_height(width)),
+                   "right edge")
+    shot = settled_screen(s)
+    width, bottom, (right, _) = frame_extent(shot)
+    column, distance = right - width // 2, 80
+    drag_and_check(s, (column, frame_bottom(shot) - 1), (0, distance),
+                   (rule_width(rule_height(width) + distance), bottom + distance), "bottom edge")
 
 
 def test(s, compositor):
@@ -127,7 +155,7 @@ def test(s, compositor):
     through_dialog(s, ["alt+g", "a"], "about box")
     exchange_is_drawn(s, box, "5", "6", "the about box")
     s.screenshot("after-about")
-    test_drag(s)
+    test_drags(s)
     s.keys("ctrl+x")
     if s.wait_exit() != 0:
         raise Failure("the program did not end cleanly")
