@@ -93,6 +93,22 @@ class CampaignServer:
                 raise ServerFailure("no session ended")
             time.sleep(0.1)
 
+    def entry(self, name):
+        """The bytes of the entry of that name in the entries folder; None when there is none."""
+        try:
+            with open(os.path.join(self.entries, name), "rb") as f:
+                return f.read()
+        except FileNotFoundError:
+            return None
+
+    def wait_entry(self, name, data, timeout=30):
+        """Waits until the entry of that name holds `data`: the server puts an upload
+        in the entries folder a moment after it has ended. Gives what it last held."""
+        deadline = time.time() + timeout
+        while self.entry(name) != data and time.time() < deadline:
+            time.sleep(0.05)
+        return self.entry(name)
+
     def accepts(self):
         try:
             with socket.create_connection(("127.0.0.1", self.port), timeout=5):

@@ -19,6 +19,9 @@ from campaign_server import CampaignServer, shipped_account, tls_client  # noqa:
 
 ENTRY = "042-007-913-500.csv"
 OTHER = "042-007-913-501.csv"
+# Stored after the cut upload: once it is in the entries folder, the server has
+# dealt with every upload that ended before it.
+MARKER = "042-007-913-503.csv"
 FIRST = b'Gold,042-007-913-500,"PC","ann",first\r\n'
 SECOND = b'Gold,042-007-913-500,"PC","ann",second, replacing the first\r\n'
 REFUSED = (ftplib.error_perm, ftplib.error_temp)
@@ -122,19 +125,18 @@ def check_parent_unreachable(server):
     client = tls_client(server)
     try:
         print(f"STOR ../{name}: {store(client, '../' + name, FIRST)}")
+        stored = True
     except REFUSED as e:
         print(f"STOR ../{name}: refused ({e})")
+        stored = False
     finally:
         client.close()
     if os.path.exists(os.path.join(server.entries, "..", name)):
         raise Failure("an upload landed outside the entries folder")
-    if os.path.exists(os.path.join(server.entries, name)):
+    if stored:
+        if server.wait_entry(name, FIRST) != FIRST:
+            raise Failure(f"STOR ../{name} was taken but never reached the entries folder")
         os.remove(os.path.join(server.entries, name))
-
-
-def entry_bytes(server):
-    with open(os.path.join(server.entries, ENTRY), "rb") as f:
-        return f.read()
 
 
 def check_store_and_replace(server):
@@ -144,8 +146,9 @@ def check_store_and_replace(server):
             print(f"STOR {ENTRY}: {store(client, ENTRY, data)}")
         finally:
             client.quit()
-        if entry_bytes(server) != data:
-            raise Failure(f"the stored entry differs: {entry_bytes(server)!r}")
+        stored = server.wait_entry(ENTRY, data)
+        if stored != data:
+            raise Failure(f"the stored entry differs: {stored!r}")
 
 
 def check_size_limit(server):
@@ -154,7 +157,9 @@ def check_size_limit(server):
 
 def check_cut_upload(server):
     """An upload cut off half-way (no TLS close, then the control connection gone)
-    replaces nothing, and leaves nothing behind."""
+    replaces nothing, and leaves nothing behind. Whether the FTP server sees the cut
+    or takes the data's end for the upload's depends on which connection's end it
+    reads first."""
     client = tls_client(server)
     goodbyes = server.goodbyes()
     data = client.transfercmd(f"STOR {ENTRY}")
@@ -163,9 +168,19 @@ def check_cut_upload(server):
         connection.shutdown(socket.SHUT_RDWR)
         connection.close()
     server.wait_goodbye(goodbyes)
-    if entry_bytes(server) != SECOND:
-        raise Failure(f"a cut upload replaced the entry: {entry_bytes(server)!r}")
-    print("cut upload: the entry stands as it was")
+    client = tls_client(server)
+    try:
+        store(client, MARKER, FIRST)
+    finally:
+        client.quit()
+    if server.wait_entry(MARKER, FIRST) != FIRST:
+        raise Failure("an upload after the cut one never reached the entries folder")
+    os.remove(os.path.join(server.entries, MARKER))
+    if server.entry(ENTRY) != SECOND:
+        raise Failure(f"a cut upload replaced the entry: {server.entry(ENTRY)!r}")
+    taken = "cut off before its end, dropped" in server.server_log()
+    print(f"cut upload: the entry stands as it was (the FTP server "
+          f"{'took it for complete; it was dropped' if taken else 'saw the cut'})")
 
 
 def session_ends(client, timeout=30):
@@ -190,7 +205,7 @@ def run(server):
     check_size_limit(server)
     check_cut_upload(server)
     names = sorted(os.listdir(server.entries))
-    if names != [ENTRY] or entry_bytes(server) != SECOND:
+    if names != [ENTRY] or server.entry(ENTRY) != SECOND:
         raise Failure(f"the entries folder changed: {names}")
 
 
