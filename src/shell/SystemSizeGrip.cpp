@@ -1,4 +1,5 @@
 #include "shell/SystemSizeGrip.h"
+#include "shell/WindowSystem.h"
 
 #include <QMouseEvent>
 #include <QWindow>
@@ -13,7 +14,7 @@ void SystemSizeGrip::mousePressEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton || !window)
         return;
     const Qt::Edges corner = Qt::BottomEdge | (isLeftToRight() ? Qt::RightEdge : Qt::LeftEdge);
-    window->startSystemResize(corner);
+    startSystemResize(*window, corner);
 }
 
 void SystemSizeGrip::mouseMoveEvent(QMouseEvent* event) {

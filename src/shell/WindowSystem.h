@@ -2,7 +2,10 @@
 
 #include "app/Platform.h"
 
+#include <Qt>
 #include <memory>
+
+class QWindow;
 
 namespace tintwork {
 
@@ -15,6 +18,10 @@ void chooseWindowPlatform();
 
 // The pointer's buttons as this window system tells them.
 std::unique_ptr<Pointer> makeSystemPointer();
+
+// Hands a resize of `window` by the pointer, its button just pressed, to the
+// window manager, at `edges`.
+void startSystemResize(QWindow& window, Qt::Edges edges);
 
 // How much wider than its title's text a window must be for the title to show
 // whole, where the program draws its own title bar; 0 where the window system

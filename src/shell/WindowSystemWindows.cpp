@@ -1,5 +1,7 @@
 #include "shell/WindowSystem.h"
 
+#include <QWindow>
+
 namespace tintwork {
 
 namespace {
@@ -16,6 +18,10 @@ void chooseWindowPlatform() {} // Qt has one platform here
 
 std::unique_ptr<Pointer> makeSystemPointer() {
     return std::make_unique<UnaskedPointer>();
+}
+
+void startSystemResize(QWindow& window, Qt::Edges edges) {
+    window.startSystemResize(edges);
 }
 
 int ownTitleBarReserve() {

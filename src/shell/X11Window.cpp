@@ -3,6 +3,7 @@
 
 #include <QGuiApplication>
 #include <QScreen>
+#include <QWindow>
 #include <algorithm>
 
 #ifdef TINTWORK_HAVE_X11
@@ -34,26 +35,89 @@ bool isXWayland(Display* dpy) {
     return XQueryExtension(dpy, "XWAYLAND", &opcode, &event, &error);
 }
 
+Display* x11Display() {
+    auto* app = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    return app ? app->display() : nullptr;
+}
+
+struct PointerState {
+    int rootX = 0;
+    int rootY = 0;
+    unsigned int mask = 0;
+};
+
+PointerState queryPointer(Display* dpy) {
+    Window root = 0;
+    Window child = 0;
+    PointerState state;
+    int x = 0;
+    int y = 0;
+    XQueryPointer(dpy, DefaultRootWindow(dpy), &root, &child, &state.rootX, &state.rootY, &x, &y,
+                  &state.mask);
+    return state;
+}
+
+// The _NET_WM_MOVERESIZE direction of a side or corner.
+long moveResizeDirection(Qt::Edges edges) {
+    constexpr struct {
+        Qt::Edges edges;
+        long direction;
+    } kDirections[] = {
+        {Qt::TopEdge | Qt::LeftEdge, 0},     {Qt::TopEdge, 1},
+        {Qt::TopEdge | Qt::RightEdge, 2},    {Qt::RightEdge, 3},
+        {Qt::BottomEdge | Qt::RightEdge, 4}, {Qt::BottomEdge, 5},
+        {Qt::BottomEdge | Qt::LeftEdge, 6},  {Qt::LeftEdge, 7},
+    };
+    for (const auto& entry : kDirections)
+        if (entry.edges == edges)
+            return entry.direction;
+    return 4;
+}
+
+// The request Qt sends, without Qt's cancel: Qt sends _NET_WM_MOVERESIZE_CANCEL
+// when it next sees the button let go, and XWayland, which never sees the
+// release that ends a compositor's drag, makes one up when the pointer next
+// comes back, seconds later. Mutter then cancels whatever drag it is running
+// at that moment, often the player's next drag of the border.
+void sendMoveResize(Display* dpy, WId window, Qt::Edges edges) {
+    const PointerState pointer = queryPointer(dpy);
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = static_cast<Window>(window);
+    event.xclient.message_type = XInternAtom(dpy, "_NET_WM_MOVERESIZE", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = pointer.rootX;
+    event.xclient.data.l[1] = pointer.rootY;
+    event.xclient.data.l[2] = moveResizeDirection(edges);
+    event.xclient.data.l[3] = Button1;
+    event.xclient.data.l[4] = 1; // from an application
+    XUngrabPointer(dpy, CurrentTime);
+    XSendEvent(dpy, DefaultRootWindow(dpy), False,
+               SubstructureRedirectMask | SubstructureNotifyMask, &event);
+    XFlush(dpy);
+}
+
 } // namespace
 
 bool X11Pointer::buttonHeld() {
-    auto* app = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    Display* dpy = app ? app->display() : nullptr;
+    Display* dpy = x11Display();
     if (!dpy)
         return false;
     if (!xwayland_)
         xwayland_ = isXWayland(dpy);
     if (*xwayland_)
         return false;
-    Window root = 0;
-    Window child = 0;
-    int rootX = 0;
-    int rootY = 0;
-    int x = 0;
-    int y = 0;
-    unsigned int mask = 0;
-    XQueryPointer(dpy, DefaultRootWindow(dpy), &root, &child, &rootX, &rootY, &x, &y, &mask);
-    return (mask & (Button1Mask | Button2Mask | Button3Mask)) != 0;
+    return (queryPointer(dpy).mask & (Button1Mask | Button2Mask | Button3Mask)) != 0;
+}
+
+void startSystemResize(QWindow& window, Qt::Edges edges) {
+    // On X11 Qt's cancel is harmless, and it ends a drag that a window manager
+    // started after the button was already let go.
+    Display* dpy = x11Display();
+    if (dpy && isXWayland(dpy))
+        sendMoveResize(dpy, window.winId(), edges);
+    else
+        window.startSystemResize(edges);
 }
 
 void preferX11Platform() {
@@ -68,6 +132,10 @@ bool X11Pointer::buttonHeld() {
 }
 
 void preferX11Platform() {}
+
+void startSystemResize(QWindow& window, Qt::Edges edges) {
+    window.startSystemResize(edges);
+}
 
 #endif
 
