@@ -156,10 +156,11 @@ def check_size_limit(server):
 
 
 def check_cut_upload(server):
-    """An upload cut off half-way (no TLS close, then the control connection gone)
-    replaces nothing, and leaves nothing behind. Whether the FTP server sees the cut
-    or takes the data's end for the upload's depends on which connection's end it
-    reads first."""
+    """An upload cut off half-way replaces nothing, and leaves nothing behind: cut
+    with no TLS close and then the control connection gone (the FTP server sees the
+    cut, or takes the data's end for the upload's, depending on which end it reads
+    first), and one that the FTP server takes for complete as it must, its record
+    without its line end."""
     client = tls_client(server)
     goodbyes = server.goodbyes()
     data = client.transfercmd(f"STOR {ENTRY}")
@@ -170,17 +171,20 @@ def check_cut_upload(server):
     server.wait_goodbye(goodbyes)
     client = tls_client(server)
     try:
+        store(client, ENTRY, b"half an entry")
         store(client, MARKER, FIRST)
     finally:
         client.quit()
     if server.wait_entry(MARKER, FIRST) != FIRST:
-        raise Failure("an upload after the cut one never reached the entries folder")
+        raise Failure("an upload after the cut ones never reached the entries folder")
     os.remove(os.path.join(server.entries, MARKER))
     if server.entry(ENTRY) != SECOND:
         raise Failure(f"a cut upload replaced the entry: {server.entry(ENTRY)!r}")
-    taken = "cut off before its end, dropped" in server.server_log()
-    print(f"cut upload: the entry stands as it was (the FTP server "
-          f"{'took it for complete; it was dropped' if taken else 'saw the cut'})")
+    dropped = server.server_log().count("cut off before its end, dropped")
+    if dropped not in (1, 2):
+        raise Failure(f"{dropped} cut uploads were told of, not 1 or 2")
+    print(f"cut uploads: the entry stands as it was ({dropped} taken for complete "
+          "by the FTP server and dropped)")
 
 
 def session_ends(client, timeout=30):
