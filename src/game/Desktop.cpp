@@ -139,15 +139,19 @@ void Desktop::Form_KeyPress(int KeyAscii) {
         ImgPuzzle_Click(outcome.tile);
 }
 
+int boardKeyAscii(const QKeyEvent& event) {
+    if (event.key() == Qt::Key_Backspace)
+        return 8;
+    if (event.key() == Qt::Key_Return || event.key() == Qt::Key_Enter)
+        return 13;
+    const QString text = event.text();
+    if (text.size() == 1 && text[0].isDigit() && text[0].unicode() < 128)
+        return text[0].unicode();
+    return 0;
+}
+
 void Desktop::keyPressEvent(QKeyEvent* event) {
-    int keyAscii = 0;
-    if (event->key() == Qt::Key_Backspace)
-        keyAscii = 8;
-    else if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
-        keyAscii = 13;
-    else if (event->text().size() == 1 && event->text()[0].isDigit() &&
-             event->text()[0].unicode() < 128)
-        keyAscii = event->text()[0].unicode();
+    const int keyAscii = boardKeyAscii(*event);
     if (keyAscii == 0) {
         QWidget::keyPressEvent(event);
         return;

@@ -10,11 +10,16 @@
 #include <array>
 
 class QAction;
+class QKeyEvent;
 class QMenu;
 
 namespace tintwork {
 
 class TileView;
+
+// The character a key types on the board (a digit, 8 for Backspace, 13 for
+// Enter), or 0 for a key that is not the board's.
+int boardKeyAscii(const QKeyEvent& event);
 
 // The board window: the 25 tiles on dark green, the one-second clock and the
 // Game menu. It forwards clicks and keys to the board's rules and draws what

@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -85,6 +86,7 @@ void MDIForm1::MDIForm_Load() {
     boardWindow_->show();
     desktop_->setFocus();
     menuBar()->addMenu(desktop_->gameMenu());
+    menuBar()->installEventFilter(this);
     const layout::TileSize tile = desktop_->tileSize();
 
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
@@ -172,6 +174,19 @@ bool MDIForm1::event(QEvent* event) {
         !QApplication::activeModalWidget())
         desktop_->setFocus(Qt::ActiveWindowFocusReason);
     return QMainWindow::event(event);
+}
+
+bool MDIForm1::eventFilter(QObject* watched, QEvent* event) {
+    // Esc out of a menu leaves the menu bar holding the keys, where Enter opens
+    // the menu and runs what it highlights. The board's own keys (digits, Enter,
+    // Backspace) go back to the board instead, and the menu bar lets go.
+    if (watched == menuBar() && event->type() == QEvent::KeyPress && desktop_ &&
+        !QApplication::activePopupWidget() && boardKeyAscii(*static_cast<QKeyEvent*>(event)) != 0) {
+        desktop_->setFocus(Qt::OtherFocusReason);
+        QCoreApplication::sendEvent(desktop_, event);
+        return true;
+    }
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void MDIForm1::changeEvent(QEvent* event) {

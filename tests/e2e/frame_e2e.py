@@ -392,9 +392,20 @@ def check_fixed_dialog(s, wid, label):
 
 
 def test_keys_after_menu_and_help(s, wid):
-    """Game menu opened by mouse, Esc, F1, Esc: typed numbers still reach the board."""
-    x, y, _, _ = s.client_geometry(wid)
+    """Typed numbers reach the board after the Game menu is closed with one Esc
+    (which leaves the menu bar holding the keys, where Enter would open the menu
+    and run "Complete the game"), after it is closed by a click elsewhere, and
+    after F1's help window: 3 and 4, 5 and 6, then 1 and 2 are exchanged."""
+    x, y, _, h = s.client_geometry(wid)
     s.click(x + 20, y + 10)  # the Game menu's title in the menu bar
+    s.wait_menu()
+    s.keys("Escape")
+    s.keys("3", "Return", "4", "Return")
+    s.click(x + 20, y + 10)
+    s.wait_menu()
+    s.click(x + 30, y + h - 8)  # the status bar's first panel
+    s.keys("5", "Return", "6", "Return")
+    s.click(x + 20, y + 10)
     s.wait_menu()
     s.keys("Escape")
     s.keys("F1")
@@ -459,11 +470,20 @@ def test(s, wm):
         if wm == "openbox":
             check_fixed_dialog(s, about, "about box")
         s.close_with_escape(about, "About Tintwork", "about box")
+        # "Complete the game" asks first; Esc answers No and changes nothing.
+        box = s.open_by_keys(wid, "Tintwork", "alt+g", "c")
+        s.settle(box)
+        s.screenshot("message-box")
+        check_centred_on(s, box, wid, "message box")
+        s.close_with_escape(box, "Tintwork", "message box")
     s.exit_with_ctrl_x(wid)
     values = s.query(EDITION_KEY)
-    if values["Puzzle1"][2] != "2" or values["Puzzle2"][2] != "1" or values["Moves"][2] != "1":
-        raise Failure("1 Enter 2 Enter after the menu and the help window did not exchange "
-                      f"tiles 1 and 2: Puzzle1={values['Puzzle1']}, Puzzle2={values['Puzzle2']}")
+    cells = {n: values[f"Puzzle{n}"][2] for n in range(1, 7)}
+    if (cells != {1: "2", 2: "1", 3: "4", 4: "3", 5: "6", 6: "5"} or values["Moves"][2] != "3"
+            or values["CompleteHelp"][2] != "FALSE"):
+        raise Failure("the numbers typed after the menu and the help window did not exchange "
+                      f"tiles 3 and 4, 5 and 6, 1 and 2: {cells}, Moves={values['Moves'][2]}, "
+                      f"CompleteHelp={values['CompleteHelp'][2]}")
     if wm == "openbox":
         test_dialogs(s)
 

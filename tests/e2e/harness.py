@@ -419,11 +419,23 @@ class Session:
         raise Failure(f"no window '{title}' within {timeout} s")
 
     def wait_menu(self, timeout=15):
-        """The id of a mapped drop-down or popup menu (a window of its own in X)."""
+        """The id of a mapped drop-down or popup menu (a window of its own in X).
+        Qt 6.4 names the menu's type only on its first window: a menu closed by
+        Esc or by a click elsewhere opens next time in a new window of no menu
+        type, known then as the program's unnamed override-redirect window."""
+        def is_menu(w):
+            kind = self.xprop("-id", w, "_NET_WM_WINDOW_TYPE")
+            if "_MENU" in kind:
+                return True
+            if "TOOLTIP" in kind or '"tintwork"' not in self.xprop("-id", w, "WM_CLASS"):
+                return False
+            info = subprocess.run(["xwininfo", "-id", w], env=self.env, capture_output=True,
+                                  text=True, timeout=30).stdout
+            return "Override Redirect State: yes" in info
+
         def menu():
             found = self.xdotool("search", "--onlyvisible", "--name", "", check=False).split()
-            return next((w for w in found if "_MENU" in
-                         self.xprop("-id", w, "_NET_WM_WINDOW_TYPE")), None)
+            return next((w for w in found if is_menu(w)), None)
 
         return wait_for(menu, "a menu to open", timeout)
 

@@ -155,13 +155,17 @@ def test(s, compositor):
     through_dialog(s, ["alt+g", "a"], "about box")
     exchange_is_drawn(s, box, "5", "6", "the about box")
     s.screenshot("after-about")
+    # One Esc leaves the menu bar holding the keys; the numbers still play.
+    through_dialog(s, ["alt+g"], "Game menu")
+    exchange_is_drawn(s, box, "7", "8", "Esc out of the Game menu")
     test_drags(s)
     s.keys("ctrl+x")
     if s.wait_exit() != 0:
         raise Failure("the program did not end cleanly")
-    moves = s.query(EDITION_KEY)["Moves"][2]
-    if moves != "2":
-        raise Failure(f"two typed exchanges stored as {moves} moves")
+    values = s.query(EDITION_KEY)
+    if values["Moves"][2] != "3" or values["CompleteHelp"][2] != "FALSE":
+        raise Failure(f"three typed exchanges stored as {values['Moves'][2]} moves, "
+                      f"CompleteHelp={values['CompleteHelp'][2]}")
 
 
 if __name__ == "__main__":

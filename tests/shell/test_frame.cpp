@@ -142,6 +142,35 @@ private slots:
         QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(&board()));
     }
 
+    // Esc out of the Game menu leaves the menu bar holding the keys: typed
+    // tile numbers and Enter still play on the board, and never open the menu
+    // to run what it highlights ("Complete the game", which costs the prize).
+    void typedPlayAfterEscOutOfTheMenuReachesTheBoard() {
+        frame().show();
+        frame().activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&frame()));
+        QMenu* menu = board().gameMenu();
+        frame().menuBar()->setActiveAction(menu->menuAction());
+        QTRY_VERIFY(menu->isVisible());
+        QTest::keyClick(menu, Qt::Key_Escape);
+        QTRY_VERIFY(!menu->isVisible());
+        for (const QString key : {"3", "\r", "4", "\r", "5", "\r", "5", "\r"}) {
+            QWidget* keys = QApplication::activePopupWidget() ? QApplication::activePopupWidget()
+                                                              : QApplication::focusWidget();
+            QVERIFY(keys);
+            if (key == u'\r')
+                QTest::keyClick(keys, Qt::Key_Return);
+            else
+                QTest::keyClicks(keys, key);
+        }
+        QVERIFY(!QApplication::activePopupWidget());
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(&board()));
+        QCOMPARE(gameState().Moves, 1);
+        QCOMPARE(board().board().tileOnCell(3), 4);
+        QCOMPARE(setting("CompleteHelp"), QStringLiteral("FALSE"));
+        QVERIFY(board().mnuComplete->isEnabled());
+    }
+
     // Wider than the rule lets the frame be on this screen: the largest frame
     // of the same (width-driven) rule that fits, moved onto the screen.
     void resizeBeyondTheScreenFitsTheFrameOnIt() {
