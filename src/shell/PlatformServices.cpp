@@ -1,6 +1,7 @@
 #include "shell/PlatformServices.h"
 
 #include "Version.h"
+#include "app/WindowPlacement.h"
 
 #include <QApplication>
 #include <QDialogButtonBox>
@@ -36,9 +37,11 @@ void leaveRoomForTitle(QMessageBox& box, int reserve) {
     if (reserve <= 0 || !grid)
         return;
     // Qt's own title bar lays the title out in the program's font and draws
-    // it at 14 pixels: room for the wider of the two.
+    // it at 14 pixels; window managers draw it in their own, often bold:
+    // room for the widest of them.
     QFont drawn = box.font();
-    drawn.setPixelSize(14);
+    drawn.setPixelSize(16);
+    drawn.setBold(true);
     const QString& title = box.windowTitle();
     const int text = std::max(QFontMetrics(box.font()).horizontalAdvance(title),
                               QFontMetrics(drawn).horizontalAdvance(title));
@@ -71,6 +74,9 @@ int QtMessageBox::show(const QString& text, int style, const QString& title) {
         box.setDefaultButton(QMessageBox::Ok);
     }
     leaveRoomForTitle(box, titleBarReserve_);
+    // Over the window it speaks for, as the program's own dialogs are, once
+    // its size and the window manager's frame are known.
+    centreOnOwner(box);
     switch (box.exec()) {
     case QMessageBox::Yes:
         return mb::Yes;

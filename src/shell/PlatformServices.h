@@ -7,13 +7,12 @@ namespace tintwork {
 
 // The real platform services the program wires in (sound lives in its own file).
 
-// Message boxes with the window system's own dialog. `titleBarReserve` is how
+// Message boxes with the window system's own dialog. `reserve` is how
 // much wider than its title a box must be for the title to show whole (see
-// ownTitleBarReserve()).
+// titleBarReserve()).
 class QtMessageBox : public MessageBox {
 public:
-    explicit QtMessageBox(int titleBarReserve = ownTitleBarReserve())
-        : titleBarReserve_(titleBarReserve) {}
+    explicit QtMessageBox(int reserve = titleBarReserve()) : titleBarReserve_(reserve) {}
     int show(const QString& text, int style, const QString& title = QString()) override;
 
 private:

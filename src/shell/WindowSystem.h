@@ -23,9 +23,9 @@ std::unique_ptr<Pointer> makeSystemPointer();
 // window manager, at `edges`.
 void startSystemResize(QWindow& window, Qt::Edges edges);
 
-// How much wider than its title's text a window must be for the title to show
-// whole, where the program draws its own title bar; 0 where the window system
-// draws it and shortens a long title itself.
-int ownTitleBarReserve();
+// How much wider than its title's text a window must be for its title bar
+// (the window manager's, or Qt's own natively on Wayland) to show the title
+// whole; 0 where the system widens a dialog for its title itself.
+int titleBarReserve();
 
 } // namespace tintwork

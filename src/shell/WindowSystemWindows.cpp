@@ -24,7 +24,7 @@ void startSystemResize(QWindow& window, Qt::Edges edges) {
     window.startSystemResize(edges);
 }
 
-int ownTitleBarReserve() {
+int titleBarReserve() {
     return 0;
 }
 

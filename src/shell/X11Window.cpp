@@ -147,16 +147,21 @@ std::unique_ptr<Pointer> makeSystemPointer() {
     return std::make_unique<X11Pointer>();
 }
 
-int ownTitleBarReserve() {
-    if (QGuiApplication::platformName() != QLatin1String("wayland"))
-        return 0;
-    // Natively on Wayland, Qt draws the title bar: the title is centred across
-    // the window's whole width and cut 5 pixels before three 18-pixel buttons,
-    // 5 apart and 8 from the right, inside a 3-pixel frame. A centred title is
-    // whole only with that much room on both sides.
-    constexpr int buttons = 5 + 3 * 18 + 2 * 5 + 8;
-    constexpr int frame = 3;
-    return 2 * (buttons - frame);
+int titleBarReserve() {
+    if (QGuiApplication::platformName() == QLatin1String("wayland")) {
+        // Natively on Wayland, Qt draws the title bar: the title is centred
+        // across the window's whole width and cut 5 pixels before three
+        // 18-pixel buttons, 5 apart and 8 from the right, inside a 3-pixel
+        // frame. A centred title is whole only with that much room on both sides.
+        constexpr int buttons = 5 + 3 * 18 + 2 * 5 + 8;
+        constexpr int frame = 3;
+        return 2 * (buttons - frame);
+    }
+    // The window manager draws it: themes centre the title or put it beside
+    // up to four buttons and an icon on one side, up to 28 pixels each with
+    // their padding, and cut it short rather than widen the window.
+    constexpr int side = 4 * 28 + 12;
+    return 2 * side;
 }
 
 } // namespace tintwork
