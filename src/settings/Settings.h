@@ -35,6 +35,8 @@ public:
 
     Settings(const Hive& hive, const QString& editionName, ValueWritten valueWritten = nullptr)
         : hive_(hive), edition_(editionName), valueWritten_(valueWritten) {}
+    // The name is held by reference: a temporary would be gone by the first call.
+    Settings(const Hive&, QString&&, ValueWritten = nullptr) = delete;
 
     QString editionKey() const { return editionKeyOf(edition_); }
 
@@ -61,7 +63,7 @@ public:
 
 private:
     const Hive& hive_;
-    const QString& edition_;
+    const QString& edition_;    // read at every call: the holder may change it
     ValueWritten valueWritten_; // a test program's hook; none in the game
 };
 

@@ -8,6 +8,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <memory>
 #include <optional>
 
 namespace tintwork {
@@ -91,16 +92,21 @@ private:
     sqlite3_stmt* stmt_ = nullptr;
 };
 
-sqlite3* openFile(const QString& path, int flags, int* rcOut = nullptr) {
-    sqlite3* db = nullptr;
-    const int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &db, flags, nullptr);
+struct CloseConnection {
+    void operator()(sqlite3* db) const { sqlite3_close(db); }
+};
+// A connection that closes itself.
+using Connection = std::unique_ptr<sqlite3, CloseConnection>;
+
+Connection openFile(const QString& path, int flags, int* rcOut = nullptr) {
+    sqlite3* opened = nullptr;
+    const int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &opened, flags, nullptr);
+    Connection db(opened); // closed on failure too: SQLite may give a handle with the error
     if (rcOut)
         *rcOut = rc;
-    if (rc != SQLITE_OK) {
-        sqlite3_close(db);
+    if (rc != SQLITE_OK)
         return nullptr;
-    }
-    sqlite3_busy_timeout(db, kBusyTimeoutMs);
+    sqlite3_busy_timeout(db.get(), kBusyTimeoutMs);
     return db;
 }
 
@@ -287,22 +293,20 @@ SqliteSession::SqliteSession(const QString& path, sqlite3* memory,
         // killed can then be rolled back here instead of failing the read (a file
         // that cannot be written still opens, read-only).
         int rc = SQLITE_OK;
-        db_ = openFile(path, SQLITE_OPEN_READWRITE, &rc);
-        if (!db_ && (rc & 0xff) == SQLITE_CANTOPEN && !QFileInfo::exists(path))
+        Connection db = openFile(path, SQLITE_OPEN_READWRITE, &rc);
+        if (!db && (rc & 0xff) == SQLITE_CANTOPEN && !QFileInfo::exists(path))
             return;
-        if (!db_)
+        if (!db)
             throw HiveError("cannot open " + path.toStdString());
         // An empty file (a first write cut short, or made by hand) is a new hive:
         // it holds nothing yet.
-        if (!hasTable(db_, "hive_values")) {
-            sqlite3_close(db_);
-            db_ = nullptr;
+        if (!hasTable(db.get(), "hive_values"))
             return;
-        }
+        db_ = db.release();
     } else {
         QDir().mkpath(QFileInfo(path).absolutePath());
         int rc = SQLITE_OK;
-        db_ = openFile(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, &rc);
+        db_ = openFile(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, &rc).release();
         if (!db_)
             throw HiveError("cannot open " + path.toStdString(), sqlite3_errstr(rc));
     }
@@ -455,18 +459,73 @@ std::unique_ptr<HiveStore> SqliteHive::memoryCopy() const {
     const QString copy =
         QFileInfo::exists(path_) && folder.isValid() ? snapshotOf(path_, folder.path()) : QString();
     // Opened for writing: a journal copied with it is rolled back into the copy.
-    sqlite3* source = copy.isEmpty() ? nullptr : openFile(copy, SQLITE_OPEN_READWRITE);
+    const Connection source = copy.isEmpty() ? nullptr : openFile(copy, SQLITE_OPEN_READWRITE);
     if (!source)
         return hive;
-    sqlite3_backup* backup = sqlite3_backup_init(hive->memory_, "main", source, "main");
+    sqlite3_backup* backup = sqlite3_backup_init(hive->memory_, "main", source.get(), "main");
     const bool copied = backup && sqlite3_backup_step(backup, -1) == SQLITE_DONE;
     sqlite3_backup_finish(backup);
-    sqlite3_close(source);
     if (!copied || !holdsOnlyHive(hive->memory_) ||
         sqlite3_exec(hive->memory_, kSchema, nullptr, nullptr, nullptr) != SQLITE_OK)
         return inMemory();
     return hive;
 }
+
+namespace {
+
+// SQLite's own check of the file's pages.
+Hive::Health quickCheck(sqlite3* db) {
+    sqlite3_stmt* stmt = nullptr;
+    int rc = sqlite3_prepare_v2(db, "PRAGMA quick_check", -1, &stmt, nullptr);
+    const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> finalized(stmt, sqlite3_finalize);
+    if (rc == SQLITE_OK)
+        rc = sqlite3_step(stmt);
+    if (rc != SQLITE_ROW)
+        return failedHealth(rc);
+    const auto* result = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
+    return result && qstrcmp(result, "ok") == 0 ? Hive::Health::Ok : Hive::Health::Corrupt;
+}
+
+// Whether the file holds our tables only; checked before any write, so that
+// another program's file stays untouched.
+Hive::Health ownershipCheck(sqlite3* db) {
+    try {
+        return holdsHiveTables(db) ? Hive::Health::Ok : Hive::Health::Foreign;
+    } catch (const HiveError&) {
+        return failedHealth(sqlite3_errcode(db)) == Hive::Health::Foreign ? Hive::Health::Foreign
+                                                                          : Hive::Health::Corrupt;
+    }
+}
+
+// A real write, so a full disk or a read-only file shows up here and not
+// silently at the first save. The tables go into the same transaction: on a
+// new file every commit costs several synchronous writes.
+Hive::Health writeCheck(sqlite3* db, const HiveWrite& andWrite) {
+    int rc = sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+    if (rc == SQLITE_OK)
+        rc = sqlite3_exec(db, kSchema, nullptr, nullptr, nullptr);
+    if (rc == SQLITE_OK)
+        rc = sqlite3_exec(db, "INSERT OR REPLACE INTO hive_meta VALUES('format', 1)", nullptr,
+                          nullptr, nullptr);
+    if (rc == SQLITE_OK && andWrite) {
+        try {
+            HiveSession session(std::make_unique<SqliteSession>(db));
+            andWrite(session);
+        } catch (const HiveError&) {
+            rc = sqlite3_extended_errcode(db);
+            if (rc == SQLITE_OK)
+                rc = SQLITE_ERROR;
+        }
+    }
+    if (rc == SQLITE_OK)
+        rc = sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    if (rc == SQLITE_OK)
+        return Hive::Health::Ok;
+    sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+    return failedHealth(rc);
+}
+
+} // namespace
 
 Hive::Health SqliteHive::check(const HiveWrite& andWrite) const {
     using Health = Hive::Health;
@@ -483,68 +542,17 @@ Hive::Health SqliteHive::check(const HiveWrite& andWrite) const {
         return Health::Unwritable;
 
     int rc = SQLITE_OK;
-    sqlite3* db = openFile(path_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, &rc);
+    const Connection db = openFile(path_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, &rc);
     if (!db)
         return isCorruption(rc) ? Health::Corrupt : Health::Unwritable;
-    if (sqlite3_db_readonly(db, "main") == 1) {
-        sqlite3_close(db);
+    if (sqlite3_db_readonly(db.get(), "main") == 1)
         return Health::Unwritable;
-    }
-    std::optional<HiveDeadline> deadline(std::in_place, db, workLimit());
-    Health health = Health::Ok;
-    sqlite3_stmt* stmt = nullptr;
-    rc = sqlite3_prepare_v2(db, "PRAGMA quick_check", -1, &stmt, nullptr);
-    if (rc == SQLITE_OK)
-        rc = sqlite3_step(stmt);
-    if (rc == SQLITE_ROW) {
-        const auto* result = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
-        if (!result || qstrcmp(result, "ok") != 0)
-            health = Health::Corrupt;
-    } else {
-        health = failedHealth(rc);
-    }
-    sqlite3_finalize(stmt);
-
-    if (health == Health::Ok) {
-        // Before the write below, so that another program's file stays untouched.
-        try {
-            if (!holdsHiveTables(db))
-                health = Health::Foreign;
-        } catch (const HiveError&) {
-            health = failedHealth(sqlite3_errcode(db)) == Health::Foreign ? Health::Foreign
-                                                                          : Health::Corrupt;
-        }
-    }
-    if (health == Health::Ok) {
-        // A real write, so a full disk or a read-only file shows up here and not
-        // silently at the first save. The tables go into the same transaction:
-        // on a new file every commit costs several synchronous writes.
-        rc = sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
-        if (rc == SQLITE_OK)
-            rc = sqlite3_exec(db, kSchema, nullptr, nullptr, nullptr);
-        if (rc == SQLITE_OK)
-            rc = sqlite3_exec(db, "INSERT OR REPLACE INTO hive_meta VALUES('format', 1)", nullptr,
-                              nullptr, nullptr);
-        if (rc == SQLITE_OK && andWrite) {
-            try {
-                HiveSession session(std::make_unique<SqliteSession>(db));
-                andWrite(session);
-            } catch (const HiveError&) {
-                rc = sqlite3_extended_errcode(db);
-                if (rc == SQLITE_OK)
-                    rc = SQLITE_ERROR;
-            }
-        }
-        if (rc == SQLITE_OK)
-            rc = sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
-        if (rc != SQLITE_OK) {
-            sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
-            health = failedHealth(rc);
-        }
-    }
-    deadline.reset();
-    sqlite3_close(db);
-    return health;
+    // Given up at the time limit; gone before the connection closes.
+    const HiveDeadline deadline(db.get(), workLimit());
+    for (const auto& step : {quickCheck, ownershipCheck})
+        if (const Health health = step(db.get()); health != Health::Ok)
+            return health;
+    return writeCheck(db.get(), andWrite);
 }
 
 } // namespace tintwork

@@ -77,7 +77,7 @@ KeyLookup::Result KeyLookup::read(quint32 root, const QString& key, const QStrin
                                   QString& text) const {
     const QString before = text;
     text.clear();
-    if (root != HKEY_LOCAL_MACHINE || !hive_)
+    if (root != kMachineKeyRoot || !hive_)
         return Result::Failed;
     std::optional<RegValue> value;
     if (!machineValue(key, name, value))
@@ -103,7 +103,7 @@ KeyLookup::Result KeyLookup::read(quint32 root, const QString& key, const QStrin
 
 std::optional<QString> KeyLookup::systemInfoProgram() const {
     QString path;
-    switch (read(HKEY_LOCAL_MACHINE, kSysInfoKey, kSysInfoValue, path)) {
+    switch (read(kMachineKeyRoot, kSysInfoKey, kSysInfoValue, path)) {
     case Result::Found: // started as it stands, not tested first
         if (path.isEmpty() || path.contains(QChar(0)))
             return std::nullopt; // not text, or not a path a process can be started from
@@ -113,7 +113,7 @@ std::optional<QString> KeyLookup::systemInfoProgram() const {
     case Result::Failed:
         break;
     }
-    if (read(HKEY_LOCAL_MACHINE, kSysInfoFolderKey, kSysInfoFolderValue, path) != Result::Found)
+    if (read(kMachineKeyRoot, kSysInfoFolderKey, kSysInfoFolderValue, path) != Result::Found)
         return std::nullopt;
     const QString program = joinPath(path, kSysInfoFileName);
     if (path.isEmpty() || path.contains(QChar(0)) || !QFileInfo(program).isFile())

@@ -13,19 +13,9 @@ namespace tintwork {
 // answer it: open a key below a root with an access mask, query one value into a
 // buffer of fixed size, trim it, turn it into text.
 
-inline constexpr quint32 HKEY_LOCAL_MACHINE = 0x80000002u;
-
-// Access rights of a registry key.
-inline constexpr quint32 KEY_QUERY_VALUE = 0x0001;
-inline constexpr quint32 KEY_SET_VALUE = 0x0002;
-inline constexpr quint32 KEY_CREATE_SUB_KEY = 0x0004;
-inline constexpr quint32 KEY_ENUMERATE_SUB_KEYS = 0x0008;
-inline constexpr quint32 KEY_NOTIFY = 0x0010;
-inline constexpr quint32 KEY_CREATE_LINK = 0x0020;
-inline constexpr quint32 READ_CONTROL = 0x00020000;
-// What the about box asks for: everything but delete and the owner rights, so
-// opening needs a hive we may write.
-inline constexpr quint32 kSysInfoKeyAccess = 0x2003F;
+// The root the tool's keys are read below: the machine's keys, as the registry
+// numbers that root (its only one here).
+inline constexpr quint32 kMachineKeyRoot = 0x80000002u;
 
 inline constexpr int kValueBufferSize = 1024;
 
@@ -35,11 +25,6 @@ inline const QString kSysInfoFolderKey =
     QStringLiteral("SOFTWARE\\Microsoft\\Shared Tools Location");
 inline const QString kSysInfoFolderValue = QStringLiteral("MSINFO");
 inline const QString kSysInfoFileName = QStringLiteral("MSINFO32.EXE");
-
-// True when opening a key with this mask needs write access.
-constexpr bool accessNeedsWrite(quint32 mask) {
-    return (mask & (KEY_SET_VALUE | KEY_CREATE_SUB_KEY | KEY_CREATE_LINK)) != 0;
-}
 
 // Whether the hive may be written: a hive in memory always; a file when the file
 // system lets us and the file is not marked read-only.

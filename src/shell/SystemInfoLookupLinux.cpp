@@ -2,11 +2,12 @@
 
 namespace tintwork {
 
-// The program's own hive stands in for the machine's: a mask with write rights
-// needs a hive we may write, as the registry would ask.
+// The program's own hive stands in for the machine's. The about box opens the
+// tool's keys with write rights among others (access 0x2003F), as its registry
+// calls always have, so a hive we may not write opens nothing.
 bool KeyLookup::machineValue(const QString& key, const QString& name,
                              std::optional<RegValue>& value) const {
-    if (accessNeedsWrite(kSysInfoKeyAccess) && !hiveWritable(*hive_))
+    if (!hiveWritable(*hive_))
         return false;
     return valueIn(*hive_, key, name, value);
 }

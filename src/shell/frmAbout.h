@@ -17,7 +17,7 @@ class frmAbout : public QDialog {
 public:
     explicit frmAbout(Forms& forms);
 
-    // Reads one value below KeyRoot (HKEY_LOCAL_MACHINE only) into KeyVal: text for
+    // Reads one value below KeyRoot (kMachineKeyRoot only) into KeyVal: text for
     // REG_SZ, "&h" and hex for REG_DWORD. False, with KeyVal empty, when it cannot.
     bool GetKeyValue(quint32 KeyRoot, const QString& KeyName, const QString& SubKeyRef,
                      QString& KeyVal);

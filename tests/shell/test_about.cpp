@@ -104,7 +104,7 @@ private slots:
         QTest::addColumn<bool>("found");
         QTest::addColumn<QString>("text");
 
-        const quint32 hklm = HKEY_LOCAL_MACHINE;
+        const quint32 hklm = kMachineKeyRoot;
         using Data = std::optional<QByteArray>;
         QTest::newRow("text ending in NUL loses it")
             << hklm << quint32(REG_SZ) << Data(sz("/usr/bin/tool")) << true << "/usr/bin/tool";
@@ -153,9 +153,9 @@ private slots:
         store(*state.hive, kKey, QStringLiteral("Value"), REG_SZ, sz("text"));
         frmAbout about(*forms);
         QString value;
-        QVERIFY(about.GetKeyValue(HKEY_LOCAL_MACHINE, kKey, QStringLiteral("Value"), value));
+        QVERIFY(about.GetKeyValue(kMachineKeyRoot, kKey, QStringLiteral("Value"), value));
         QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadGroup));
-        QVERIFY(!about.GetKeyValue(HKEY_LOCAL_MACHINE, kKey, QStringLiteral("Value"), value));
+        QVERIFY(!about.GetKeyValue(kMachineKeyRoot, kKey, QStringLiteral("Value"), value));
         QCOMPARE(value, QString());
         fake.names.sysInfo = QStringLiteral("/usr/bin/hardinfo");
         about.StartSysInfo();
