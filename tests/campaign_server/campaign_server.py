@@ -35,31 +35,70 @@ def free_port():
         return probe.getsockname()[1]
 
 
-def make_certificate(folder):
-    cert, key = os.path.join(folder, "cert.pem"), os.path.join(folder, "key.pem")
-    subprocess.run(["openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", key,
-                    "-out", cert, "-days", "2", "-subj", "/CN=127.0.0.1",
-                    "-addext", "subjectAltName=IP:127.0.0.1"],
-                   check=True, capture_output=True)
-    return cert, key
+def openssl(*args):
+    subprocess.run(["openssl", *args], check=True, capture_output=True)
+
+
+def openssl(*args):
+    subprocess.run(["openssl", *args], check=True, capture_output=True)
+
+
+def make_certificates(folder, address="127.0.0.1"):
+    """A root authority, an intermediate one and the server's certificate for the
+    address, as a public authority issues them: gives the root's file, the server's
+    full chain (its certificate, then the intermediate's) and its key."""
+    def path(name):
+        return os.path.join(folder, name)
+
+    def issue(subject, name, issuer, extensions):
+        with open(path("extensions.cnf"), "w", encoding="ascii") as f:
+            f.write(extensions)
+        openssl("req", "-new", "-newkey", "rsa:2048", "-nodes", "-keyout", path(f"{name}.key"),
+                "-out", path("request.pem"), "-subj", f"/CN={subject}")
+        openssl("x509", "-req", "-in", path("request.pem"), "-CA", path(f"{issuer}.pem"),
+                "-CAkey", path(f"{issuer}.key"), "-days", "2", "-out", path(f"{name}.pem"),
+                "-set_serial", str(int.from_bytes(os.urandom(8), "big")),
+                "-extfile", path("extensions.cnf"))
+
+    openssl("req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", path("root.key"),
+            "-out", path("root.pem"), "-days", "2", "-subj", "/CN=Tintwork test root",
+            "-addext", "basicConstraints=critical,CA:TRUE",
+            "-addext", "keyUsage=critical,keyCertSign,cRLSign")
+    issue("Tintwork test intermediate", "intermediate", "root",
+          "basicConstraints=critical,CA:TRUE\nkeyUsage=critical,keyCertSign,cRLSign\n")
+    issue(address, "server", "intermediate",
+          f"subjectAltName=IP:{address}\nextendedKeyUsage=serverAuth\n")
+    with open(path("fullchain.pem"), "wb") as chain:
+        for part in ("server.pem", "intermediate.pem"):
+            with open(path(part), "rb") as f:
+                chain.write(f.read())
+    return path("root.pem"), path("fullchain.pem"), path("server.key")
 
 
 class CampaignServer:
-    """Started on construction; stop() ends it with SIGTERM and gives its exit status."""
+    """Started on construction with the script's options beside the test's own;
+    stop() ends it with a signal and gives its exit status, start() starts it again
+    on the same folders."""
 
-    def __init__(self, ready_within=60):
+    def __init__(self, options=(), ready_within=60):
         self.tmp = tempfile.mkdtemp(prefix="tw-campaign-server-")
         os.chmod(self.tmp, 0o755)  # the sessions run as the entries' owner, not root
         self.entries = os.path.join(self.tmp, "entries")
+        self.versions = os.path.join(self.tmp, "entries.server", "versions")
         os.mkdir(self.entries, 0o755)
         if os.geteuid() == 0:
             os.chown(self.entries, NOBODY, NOBODY)
-        self.cert, self.key = make_certificate(self.tmp)
+        self.ca, self.cert, self.key = make_certificates(self.tmp)
         self.port = free_port()
-        self.log = open(os.path.join(self.tmp, "server.log"), "w+")
+        self.options = list(options)
+        self.log = open(os.path.join(self.tmp, "server.log"), "a+")
+        self.start(ready_within)
+
+    def start(self, ready_within=60):
         self.proc = subprocess.Popen(
             [SCRIPT, "--entries", self.entries, "--port", str(self.port), "--cert", self.cert,
-             "--key", self.key], stdout=subprocess.PIPE, stderr=self.log, text=True)
+             "--key", self.key, *self.options], stdout=subprocess.PIPE, stderr=self.log,
+            text=True)
         if not self._ready(ready_within):
             self.stop()
             raise ServerFailure(f"the campaign server did not start:\n{self.server_log()}")
@@ -116,9 +155,9 @@ class CampaignServer:
         except OSError:
             return False
 
-    def stop(self, timeout=30):
+    def stop(self, sig=signal.SIGTERM, timeout=30):
         if self.proc.poll() is None:
-            self.proc.send_signal(signal.SIGTERM)
+            self.proc.send_signal(sig)
         try:
             return self.proc.wait(timeout=timeout)
         except subprocess.TimeoutExpired:
@@ -147,7 +186,7 @@ class ReusingFtpTls(ftplib.FTP_TLS):
 def tls_client(server, user=None, password=None):
     """Logged in over TLS, data protected."""
     shipped_user, shipped_password = shipped_account()
-    context = ssl.create_default_context(cafile=server.cert)
+    context = ssl.create_default_context(cafile=server.ca)
     client = ReusingFtpTls(context=context, timeout=30)
     client.connect("127.0.0.1", server.port)
     client.login(user or shipped_user, password or shipped_password)
