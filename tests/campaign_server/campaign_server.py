@@ -80,7 +80,9 @@ class CampaignServer:
     stop() ends it with a signal and gives its exit status, start() starts it again
     on the same folders."""
 
-    def __init__(self, options=(), ready_within=60):
+    def __init__(self, options=(), ready_within=60, as_nobody=False):
+        """as_nobody: the script runs as nobody (when the test runs as root), without
+        the chroot that only a server started as root has."""
         self.tmp = tempfile.mkdtemp(prefix="tw-campaign-server-")
         os.chmod(self.tmp, 0o755)  # the sessions run as the entries' owner, not root
         self.entries = os.path.join(self.tmp, "entries")
@@ -91,12 +93,18 @@ class CampaignServer:
         self.ca, self.cert, self.key = make_certificates(self.tmp)
         self.port = free_port()
         self.options = list(options)
+        self.user = []
+        if as_nobody and os.geteuid() == 0:
+            for folder, _, files in os.walk(self.tmp):
+                for name in [folder, *(os.path.join(folder, f) for f in files)]:
+                    os.chown(name, NOBODY, NOBODY)
+            self.user = ["setpriv", f"--reuid={NOBODY}", f"--regid={NOBODY}", "--clear-groups"]
         self.log = open(os.path.join(self.tmp, "server.log"), "a+")
         self.start(ready_within)
 
     def start(self, ready_within=60):
         self.proc = subprocess.Popen(
-            [SCRIPT, "--entries", self.entries, "--port", str(self.port), "--cert", self.cert,
+            [*self.user, SCRIPT, "--entries", self.entries, "--port", str(self.port), "--cert", self.cert,
              "--key", self.key, *self.options], stdout=subprocess.PIPE, stderr=self.log,
             text=True)
         if not self._ready(ready_within):
