@@ -191,11 +191,13 @@ class ReusingFtpTls(ftplib.FTP_TLS):
         return conn, size
 
 
-def tls_client(server, user=None, password=None):
-    """Logged in over TLS, data protected."""
+def tls_client(server, user=None, password=None, source="127.0.0.1", cafile=None):
+    """Logged in over TLS, data protected, from the source address (any of 127.0.0.0/8
+    is this machine's, and the server sees it as the player's) with the test's root
+    authority alone to check the server's certificate."""
     shipped_user, shipped_password = shipped_account()
-    context = ssl.create_default_context(cafile=server.ca)
-    client = ReusingFtpTls(context=context, timeout=30)
+    context = ssl.create_default_context(cafile=cafile or server.ca)
+    client = ReusingFtpTls(context=context, timeout=30, source_address=(source, 0))
     client.connect("127.0.0.1", server.port)
     client.login(user or shipped_user, password or shipped_password)
     client.prot_p()
