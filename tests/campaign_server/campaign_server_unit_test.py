@@ -4,7 +4,8 @@ systemd-analyze verify finds nothing to say about it, and its ExecStart command 
 with the test's folders and certificate, runs in what the unit gives it: a clean
 environment, its umask, its capability bounding set, no new privileges, the file
 system read-only but for its ReadWritePaths, private /tmp and /var/tmp, no /home
-or /root. An entry lands, and SIGTERM to the main process (KillMode=mixed) ends the
+or /root, a /dev of the pseudo-devices alone, /proc/sys read-only (the unit's
+system call and address family filters are not rebuilt). An entry lands, and SIGTERM to the main process (KillMode=mixed) ends the
 server with nothing left running.
 
 systemd is not PID 1 where the tests run, so the unit cannot be started by it:
@@ -99,6 +100,7 @@ class Server:
         s = {key: values[-1] for key, values in self.settings.items()}
         for key, value in (("ProtectSystem", "strict"), ("PrivateTmp", "yes"),
                            ("ProtectHome", "yes"), ("NoNewPrivileges", "yes"),
+                           ("PrivateDevices", "yes"), ("ProtectKernelTunables", "yes"),
                            ("KillMode", "mixed")):
             if s.get(key) != value:
                 raise Failure(f"the unit has {key}={s.get(key)}, not {value}")
@@ -107,6 +109,13 @@ class Server:
                                     for c in s["CapabilityBoundingSet"].split()])
         mounts = [f"mount --bind {shlex.quote(p)} {shlex.quote(p)}" for p in writable]
         mounts += ["mount -o remount,bind,ro /"]
+        # PrivateDevices: a /dev of the pseudo-devices alone.
+        devices = ("null", "zero", "full", "random", "urandom", "tty")
+        mounts += ["mount -t tmpfs -o mode=0755 tmpfs /mnt"]
+        mounts += [f"touch /mnt/{d} && mount --bind /dev/{d} /mnt/{d}" for d in devices]
+        mounts += ["mount -n --move /mnt /dev"]
+        # ProtectKernelTunables: /proc/sys read-only.
+        mounts += ["mount --bind /proc/sys /proc/sys", "mount -o remount,bind,ro /proc/sys"]
         mounts += [f"mount -t tmpfs -o mode=0700 tmpfs {p}" for p in ("/home", "/root")]
         mounts += [f"mount -t tmpfs -o mode=1777 tmpfs {p}" for p in ("/tmp", "/var/tmp")]
         setup = " && ".join(mounts + [f"umask {s['UMask']}"])
