@@ -45,12 +45,12 @@ def openssl(*args):
 
 def make_certificates(folder, address="127.0.0.1"):
     """A root authority, an intermediate one and the server's certificate for the
-    address, as a public authority issues them: gives the root's file, the server's
+    address, as a public authority signs them: gives the root's file, the server's
     full chain (its certificate, then the intermediate's) and its key."""
     def path(name):
         return os.path.join(folder, name)
 
-    def issue(subject, name, issuer, extensions):
+    def certify(subject, name, issuer, extensions):
         with open(path("extensions.cnf"), "w", encoding="ascii") as f:
             f.write(extensions)
         openssl("req", "-new", "-newkey", "rsa:2048", "-nodes", "-keyout", path(f"{name}.key"),
@@ -64,9 +64,9 @@ def make_certificates(folder, address="127.0.0.1"):
             "-out", path("root.pem"), "-days", "2", "-subj", "/CN=Tintwork test root",
             "-addext", "basicConstraints=critical,CA:TRUE",
             "-addext", "keyUsage=critical,keyCertSign,cRLSign")
-    issue("Tintwork test intermediate", "intermediate", "root",
+    certify("Tintwork test intermediate", "intermediate", "root",
           "basicConstraints=critical,CA:TRUE\nkeyUsage=critical,keyCertSign,cRLSign\n")
-    issue(address, "server", "intermediate",
+    certify(address, "server", "intermediate",
           f"subjectAltName=IP:{address}\nextendedKeyUsage=serverAuth\n")
     with open(path("fullchain.pem"), "wb") as chain:
         for part in ("server.pem", "intermediate.pem"):
