@@ -43,24 +43,26 @@ def openssl(*args):
     subprocess.run(["openssl", *args], check=True, capture_output=True)
 
 
-def make_certificates(folder, address="127.0.0.1"):
+def make_certificates(folder, address="127.0.0.1", key="rsa:2048"):
     """A root authority, an intermediate one and the server's certificate for the
     address, as a public authority signs them: gives the root's file, the server's
-    full chain (its certificate, then the intermediate's) and its key."""
+    full chain (its certificate, then the intermediate's) and its key (of the kind
+    openssl's -newkey names: "rsa:2048", or "ec" for certbot's default P-256)."""
+    curve = ["-pkeyopt", "ec_paramgen_curve:P-256"] if key == "ec" else []
     def path(name):
         return os.path.join(folder, name)
 
     def certify(subject, name, issuer, extensions):
         with open(path("extensions.cnf"), "w", encoding="ascii") as f:
             f.write(extensions)
-        openssl("req", "-new", "-newkey", "rsa:2048", "-nodes", "-keyout", path(f"{name}.key"),
+        openssl("req", "-new", "-newkey", key, *curve, "-nodes", "-keyout", path(f"{name}.key"),
                 "-out", path("request.pem"), "-subj", f"/CN={subject}")
         openssl("x509", "-req", "-in", path("request.pem"), "-CA", path(f"{issuer}.pem"),
                 "-CAkey", path(f"{issuer}.key"), "-days", "2", "-out", path(f"{name}.pem"),
                 "-set_serial", str(int.from_bytes(os.urandom(8), "big")),
                 "-extfile", path("extensions.cnf"))
 
-    openssl("req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", path("root.key"),
+    openssl("req", "-x509", "-newkey", key, *curve, "-nodes", "-keyout", path("root.key"),
             "-out", path("root.pem"), "-days", "2", "-subj", "/CN=Tintwork test root",
             "-addext", "basicConstraints=critical,CA:TRUE",
             "-addext", "keyUsage=critical,keyCertSign,cRLSign")
@@ -80,9 +82,10 @@ class CampaignServer:
     stop() ends it with a signal and gives its exit status, start() starts it again
     on the same folders."""
 
-    def __init__(self, options=(), ready_within=60, as_nobody=False):
+    def __init__(self, options=(), ready_within=60, as_nobody=False, key="rsa:2048"):
         """as_nobody: the script runs as nobody (when the test runs as root), without
-        the chroot that only a server started as root has."""
+        the chroot that only a server started as root has; key: the certificates'
+        kind of key (see make_certificates)."""
         self.tmp = tempfile.mkdtemp(prefix="tw-campaign-server-")
         os.chmod(self.tmp, 0o755)  # the sessions run as the entries' owner, not root
         self.entries = os.path.join(self.tmp, "entries")
@@ -90,7 +93,7 @@ class CampaignServer:
         os.mkdir(self.entries, 0o755)
         if os.geteuid() == 0:
             os.chown(self.entries, NOBODY, NOBODY)
-        self.ca, self.cert, self.key = make_certificates(self.tmp)
+        self.ca, self.cert, self.key = make_certificates(self.tmp, key=key)
         self.port = free_port()
         self.options = list(options)
         self.user = []
@@ -104,9 +107,9 @@ class CampaignServer:
 
     def start(self, ready_within=60):
         self.proc = subprocess.Popen(
-            [*self.user, SCRIPT, "--entries", self.entries, "--port", str(self.port), "--cert", self.cert,
-             "--key", self.key, *self.options], stdout=subprocess.PIPE, stderr=self.log,
-            text=True)
+            [*self.user, SCRIPT, "--entries", self.entries, "--port", str(self.port),
+             "--cert", self.cert, "--key", self.key, *self.options],
+            stdout=subprocess.PIPE, stderr=self.log, text=True)
         if not self._ready(ready_within):
             self.stop()
             raise ServerFailure(f"the campaign server did not start:\n{self.server_log()}")

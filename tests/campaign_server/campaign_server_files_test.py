@@ -3,8 +3,9 @@
 hard links planted by the entries' owner change no file outside (the server started
 as root); no reply tells an existing path from a missing one (the server started
 unprivileged, without a chroot); the certificate's chain sent, so that the root
-authority alone verifies it, and a renewed certificate served from the next
-connection on without losing an upload under way; the passive address for NAT.
+authority alone verifies it, with an RSA key or an EC one (certbot's default), and
+a renewed certificate served from the next connection on without losing an upload
+under way; the passive address for NAT.
 
     campaign_server_files_test.py
 """
@@ -82,9 +83,11 @@ def check_links(server):
     # An entry that is a symbolic link to the outside file, replaced by an upload.
     os.symlink(outside, os.path.join(server.entries, "042-000-200-000.csv"))
     store(server, "042-000-200-000", record("042-000-200-000"))
-    # Uploads that are a symbolic or a hard link to it, renamed into the upload folder.
+    # Uploads that are a symbolic or a hard link to it, or a folder, renamed into the
+    # upload folder.
     os.symlink(outside, os.path.join(ready, "042-000-200-001.csv"))
     os.link(outside, os.path.join(ready, "042-000-200-002.csv"))
+    os.mkdir(os.path.join(ready, "042-000-200-004.csv"))
     for name in os.listdir(ready):
         os.rename(os.path.join(ready, name), os.path.join(uploads, name))
     # And the entry swapped for a symbolic link, again and again, while uploads land.
@@ -119,16 +122,16 @@ def check_links(server):
     time.sleep(3)  # past the wait for an upload's sender
     if fingerprint(outside) != before:
         raise Failure("a planted link changed the file outside the entries")
-    for name in ("042-000-200-001.csv", "042-000-200-002.csv"):
+    for name in ("042-000-200-001.csv", "042-000-200-002.csv", "042-000-200-004.csv"):
         if os.path.lexists(os.path.join(server.entries, name)):
             raise Failure(f"a planted link was put in the entries: {name}")
     if server.entry("042-000-200-000.csv") != record("042-000-200-000"):
         raise Failure("an upload did not replace an entry that was a symbolic link")
     log = server.server_log()
-    if log.count("not a file of the upload's own") + log.count("not a regular file") < 2:
+    if log.count("not a file of the upload's own") + log.count("not a regular file") < 3:
         raise Failure("the planted uploads were not dropped")
-    print("links: an entry that is a link replaced, planted uploads dropped, an entry "
-          "swapped for a link during 5 uploads: the file outside unchanged")
+    print("links: an entry that is a link replaced, planted links and a folder dropped, "
+          "an entry swapped for a link during 5 uploads: the file outside unchanged")
 
 
 def handshake(server, cafile):
@@ -218,8 +221,12 @@ def main():
         else:
             print("links: skipped (the server starts as root only when the test does)")
         check_chain_and_renewal(server)
-        unprivileged = CampaignServer(["--passive-address", "192.0.2.7"], as_nobody=True)
+        # With certbot's default key, an EC one.
+        unprivileged = CampaignServer(["--passive-address", "192.0.2.7"], as_nobody=True,
+                                      key="ec")
         servers.append(unprivileged)
+        if not handshake(unprivileged, unprivileged.ca) or "expected" in unprivileged.server_log():
+            raise Failure("an EC certificate's chain was not served as it is")
         check_no_oracle(unprivileged)
         check_passive_address(unprivileged, "192.0.2.7")
     except (Failure, ServerFailure) as e:

@@ -134,8 +134,9 @@ def one_signal(server, round_number, sig, kill_guard=False):
         raise Failure(f"answered 226 but never put in place: {missing}")
     if not uploaders.stored:
         raise Failure("no upload was answered 226 before the signal")
-    print(f"{time.strftime('%T')} {signal.Signals(sig).name}{' of script and guard' if kill_guard else ''}: "
-          f"{len(stored)} uploads answered 226, all in place after the next start")
+    how = f"{signal.Signals(sig).name}{' of script and guard' if kill_guard else ''}"
+    print(f"{time.strftime('%T')} {how}: {len(stored)} uploads answered 226, all in place "
+          "after the next start")
 
 
 def main():

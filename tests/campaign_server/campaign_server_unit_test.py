@@ -5,8 +5,9 @@ with the test's folders and certificate, runs in what the unit gives it: a clean
 environment, its umask, its capability bounding set, no new privileges, the file
 system read-only but for its ReadWritePaths, private /tmp and /var/tmp, no /home
 or /root, a /dev of the pseudo-devices alone, /proc/sys read-only (the unit's
-system call and address family filters are not rebuilt). An entry lands, and SIGTERM to the main process (KillMode=mixed) ends the
-server with nothing left running.
+system call and address family filters are not rebuilt). An entry lands, and
+SIGTERM to the main process (KillMode=mixed) ends the server with nothing left
+running.
 
 systemd is not PID 1 where the tests run, so the unit cannot be started by it:
 its sandbox is rebuilt with unshare (a mount namespace) and setpriv.
@@ -151,8 +152,8 @@ def run(server):
         left = os.listdir(os.path.join(server.data, "entries.server"))
         if status != 0 or landed != data or "run" in left:
             raise Failure(f"status {status}, entry {landed!r}, the server's folder holds {left}")
-        print(f"under the unit's sandbox, port {server.port}: READY, an entry landed, SIGTERM ended it with "
-              "status 0 and no run folder left")
+        print(f"under the unit's sandbox, port {server.port}: READY, an entry landed, SIGTERM "
+              "ended it with status 0 and no run folder left")
     except (Failure, ServerFailure, OSError) as e:
         log.seek(0)
         raise Failure(f"{e}\n--- server log ---\n{log.read()}") from e
