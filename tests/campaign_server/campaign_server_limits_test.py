@@ -117,21 +117,29 @@ def check_flood(server):
           f"({later.strip()}); another address uploads ({player})")
 
 
+def disk_use(folder):
+    return sum(os.lstat(os.path.join(top, name)).st_blocks * 512
+               for top, dirs, files in os.walk(folder) for name in dirs + files)
+
+
 def check_disk_cap():
     """Each entry takes a block of the disk; the cap leaves room for the 50 sessions'
-    uploads of 4096 bytes and 5 blocks more."""
-    server = CampaignServer(["--max-size", "4096", "--max-disk", str(50 * 4096 + 5 * 4096)])
+    uploads of 4096 bytes and 5 blocks more. Uploads that land while the last ones
+    are being put in place may take some of the sessions' room, never more."""
+    cap = 50 * 4096 + 5 * 4096
+    server = CampaignServer(["--max-size", "4096", "--max-disk", str(cap)])
     try:
-        answers = [store(server, f"042-000-007-{n:03d}", "127.0.0.1") for n in range(12)]
+        answers = [store(server, f"042-000-007-{n:03d}", "127.0.0.1") for n in range(15)]
         refused = [a for a in answers if not a.startswith("226")]
         time.sleep(1)
         stored = len(os.listdir(server.entries))
+        used = disk_use(server.entries) + disk_use(os.path.dirname(server.versions))
         if not refused or not refused[0].startswith("refused: 550"):
             raise Failure(f"uploads past the disk cap: {answers}")
-        if "uploads refused" not in server.server_log() or stored > 6:
-            raise Failure(f"{stored} entries stored under a cap of about 5")
-        print(f"disk cap: {stored} entries stored, then STOR refused before any byte "
-              f"({refused[0]})")
+        if "uploads refused" not in server.server_log() or stored < 5 or used > cap:
+            raise Failure(f"{stored} entries stored, {used} bytes used under a cap of {cap}")
+        print(f"disk cap: {stored} entries stored ({used} bytes of {cap}), then STOR refused "
+              f"before any byte ({refused[0]})")
     finally:
         server.close()
 
