@@ -109,7 +109,11 @@ def ended_cleanly(server, guard, kill_guard):
 
 def one_signal(server, round_number, sig, kill_guard=False):
     uploaders = Uploaders(server, round_number)
-    time.sleep(1.5)
+    # A few uploads answered, and the next ones under way.
+    deadline = time.time() + 30
+    while len(uploaders.stored) < UPLOADERS and time.time() < deadline:
+        time.sleep(0.05)
+    time.sleep(0.2)
     guard = guard_of(server.proc.pid)
     server.proc.send_signal(sig)
     if kill_guard:
