@@ -161,6 +161,9 @@ def main():
         return 1
     finally:
         server.close()
+        # A failure midway may leave an orphaned ProFTPD: it goes with the test.
+        for pid in pids_of(os.path.join(server.tmp, "entries.server", "run")):
+            os.kill(pid, signal.SIGKILL)
     return 0
 
 
