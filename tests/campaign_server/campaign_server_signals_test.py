@@ -91,8 +91,8 @@ def guard_of(script_pid):
         return [int(p) for p in f.read().split()]
 
 
-def ended_cleanly(server, guard, kill_guard):
-    """Waits until nothing of the server runs; fails if its run folder is left."""
+def ended_cleanly(server, guard):
+    """Waits until nothing of the server runs; fails if anything of it is left."""
     run_dir = os.path.join(server.tmp, "entries.server", "run")
 
     def left():
@@ -101,9 +101,9 @@ def ended_cleanly(server, guard, kill_guard):
     deadline = time.time() + 30
     while left() and time.time() < deadline:
         time.sleep(0.1)
-    if left() and not kill_guard:
+    if left():
         raise Failure(f"still running after the script ended: {left()}")
-    if not kill_guard and os.path.exists(run_dir):
+    if os.path.exists(run_dir):
         raise Failure("the run folder was left behind")
 
 
@@ -121,7 +121,8 @@ def one_signal(server, round_number, sig, kill_guard=False):
             os.kill(pid, signal.SIGKILL)
     server.proc.wait(30)
     uploaders.join()
-    ended_cleanly(server, guard, kill_guard)
+    if not kill_guard:  # else ProFTPD is left running, as a double kill leaves it
+        ended_cleanly(server, guard)
     stored = list(uploaders.stored)
     if kill_guard:
         # ProFTPD outlived them, and still answers: what it takes waits on disk.
@@ -155,7 +156,7 @@ def main():
         guard = guard_of(server.proc.pid)
         if server.stop() != 0:
             raise Failure("the last SIGTERM did not end the script with status 0")
-        ended_cleanly(server, guard, False)
+        ended_cleanly(server, guard)
     except (Failure, ServerFailure) as e:
         print(f"FAILED: {e}\n--- server log ---\n{server.server_log()}", file=sys.stderr)
         return 1
