@@ -35,31 +35,81 @@ def free_port():
         return probe.getsockname()[1]
 
 
-def make_certificate(folder):
-    cert, key = os.path.join(folder, "cert.pem"), os.path.join(folder, "key.pem")
-    subprocess.run(["openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", key,
-                    "-out", cert, "-days", "2", "-subj", "/CN=127.0.0.1",
-                    "-addext", "subjectAltName=IP:127.0.0.1"],
-                   check=True, capture_output=True)
-    return cert, key
+def openssl(*args):
+    subprocess.run(["openssl", *args], check=True, capture_output=True)
+
+
+def openssl(*args):
+    subprocess.run(["openssl", *args], check=True, capture_output=True)
+
+
+def make_certificates(folder, address="127.0.0.1", key="rsa:2048"):
+    """A root authority, an intermediate one and the server's certificate for the
+    address, as a public authority signs them: gives the root's file, the server's
+    full chain (its certificate, then the intermediate's) and its key (of the kind
+    openssl's -newkey names: "rsa:2048", or "ec" for certbot's default P-256)."""
+    curve = ["-pkeyopt", "ec_paramgen_curve:P-256"] if key == "ec" else []
+    def path(name):
+        return os.path.join(folder, name)
+
+    def certify(subject, name, issuer, extensions):
+        with open(path("extensions.cnf"), "w", encoding="ascii") as f:
+            f.write(extensions)
+        openssl("req", "-new", "-newkey", key, *curve, "-nodes", "-keyout", path(f"{name}.key"),
+                "-out", path("request.pem"), "-subj", f"/CN={subject}")
+        openssl("x509", "-req", "-in", path("request.pem"), "-CA", path(f"{issuer}.pem"),
+                "-CAkey", path(f"{issuer}.key"), "-days", "2", "-out", path(f"{name}.pem"),
+                "-set_serial", str(int.from_bytes(os.urandom(8), "big")),
+                "-extfile", path("extensions.cnf"))
+
+    openssl("req", "-x509", "-newkey", key, *curve, "-nodes", "-keyout", path("root.key"),
+            "-out", path("root.pem"), "-days", "2", "-subj", "/CN=Tintwork test root",
+            "-addext", "basicConstraints=critical,CA:TRUE",
+            "-addext", "keyUsage=critical,keyCertSign,cRLSign")
+    certify("Tintwork test intermediate", "intermediate", "root",
+          "basicConstraints=critical,CA:TRUE\nkeyUsage=critical,keyCertSign,cRLSign\n")
+    certify(address, "server", "intermediate",
+          f"subjectAltName=IP:{address}\nextendedKeyUsage=serverAuth\n")
+    with open(path("fullchain.pem"), "wb") as chain:
+        for part in ("server.pem", "intermediate.pem"):
+            with open(path(part), "rb") as f:
+                chain.write(f.read())
+    return path("root.pem"), path("fullchain.pem"), path("server.key")
 
 
 class CampaignServer:
-    """Started on construction; stop() ends it with SIGTERM and gives its exit status."""
+    """Started on construction with the script's options beside the test's own;
+    stop() ends it with a signal and gives its exit status, start() starts it again
+    on the same folders."""
 
-    def __init__(self, ready_within=60):
+    def __init__(self, options=(), ready_within=60, as_nobody=False, key="rsa:2048"):
+        """as_nobody: the script runs as nobody (when the test runs as root), without
+        the chroot that only a server started as root has; key: the certificates'
+        kind of key (see make_certificates)."""
         self.tmp = tempfile.mkdtemp(prefix="tw-campaign-server-")
         os.chmod(self.tmp, 0o755)  # the sessions run as the entries' owner, not root
         self.entries = os.path.join(self.tmp, "entries")
+        self.versions = os.path.join(self.tmp, "entries.server", "versions")
         os.mkdir(self.entries, 0o755)
         if os.geteuid() == 0:
             os.chown(self.entries, NOBODY, NOBODY)
-        self.cert, self.key = make_certificate(self.tmp)
+        self.ca, self.cert, self.key = make_certificates(self.tmp, key=key)
         self.port = free_port()
-        self.log = open(os.path.join(self.tmp, "server.log"), "w+")
+        self.options = list(options)
+        self.user = []
+        if as_nobody and os.geteuid() == 0:
+            for folder, _, files in os.walk(self.tmp):
+                for name in [folder, *(os.path.join(folder, f) for f in files)]:
+                    os.chown(name, NOBODY, NOBODY)
+            self.user = ["setpriv", f"--reuid={NOBODY}", f"--regid={NOBODY}", "--clear-groups"]
+        self.log = open(os.path.join(self.tmp, "server.log"), "a+")
+        self.start(ready_within)
+
+    def start(self, ready_within=60):
         self.proc = subprocess.Popen(
-            [SCRIPT, "--entries", self.entries, "--port", str(self.port), "--cert", self.cert,
-             "--key", self.key], stdout=subprocess.PIPE, stderr=self.log, text=True)
+            [*self.user, SCRIPT, "--entries", self.entries, "--port", str(self.port),
+             "--cert", self.cert, "--key", self.key, *self.options],
+            stdout=subprocess.PIPE, stderr=self.log, text=True)
         if not self._ready(ready_within):
             self.stop()
             raise ServerFailure(f"the campaign server did not start:\n{self.server_log()}")
@@ -116,9 +166,9 @@ class CampaignServer:
         except OSError:
             return False
 
-    def stop(self, timeout=30):
+    def stop(self, sig=signal.SIGTERM, timeout=30):
         if self.proc.poll() is None:
-            self.proc.send_signal(signal.SIGTERM)
+            self.proc.send_signal(sig)
         try:
             return self.proc.wait(timeout=timeout)
         except subprocess.TimeoutExpired:
@@ -144,11 +194,13 @@ class ReusingFtpTls(ftplib.FTP_TLS):
         return conn, size
 
 
-def tls_client(server, user=None, password=None):
-    """Logged in over TLS, data protected."""
+def tls_client(server, user=None, password=None, source="127.0.0.1", cafile=None):
+    """Logged in over TLS, data protected, from the source address (any of 127.0.0.0/8
+    is this machine's, and the server sees it as the player's) with the test's root
+    authority alone to check the server's certificate."""
     shipped_user, shipped_password = shipped_account()
-    context = ssl.create_default_context(cafile=server.cert)
-    client = ReusingFtpTls(context=context, timeout=30)
+    context = ssl.create_default_context(cafile=cafile or server.ca)
+    client = ReusingFtpTls(context=context, timeout=30, source_address=(source, 0))
     client.connect("127.0.0.1", server.port)
     client.login(user or shipped_user, password or shipped_password)
     client.prot_p()

@@ -47,7 +47,7 @@ def run(s, edition, built_program):
             raise Failure(f"the shipped account is {user}, not tintwork")
         game = Campaign(s, edition, s.program_copy(built_program))
         write_settings(os.path.dirname(game.program), server.port, password=password,
-                       more=f"CAFile={server.cert}\n")
+                       more=f"CAFile={server.ca}\n")
         game.first_run()
         submit = game.fill(game.open_entry_form())
         goodbyes = server.goodbyes()

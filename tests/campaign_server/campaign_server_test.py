@@ -180,7 +180,7 @@ def check_cut_upload(server):
     os.remove(os.path.join(server.entries, MARKER))
     if server.entry(ENTRY) != SECOND:
         raise Failure(f"a cut upload replaced the entry: {server.entry(ENTRY)!r}")
-    dropped = server.server_log().count("cut off before its end, dropped")
+    dropped = server.server_log().count("cut off before its end")
     if dropped not in (1, 2):
         raise Failure(f"{dropped} cut uploads were told of, not 1 or 2")
     print(f"cut uploads: the entry stands as it was ({dropped} taken for complete "
@@ -214,7 +214,8 @@ def run(server):
 
 
 def main():
-    server = CampaignServer()
+    # Every check is a connection of its own: more than a player makes in a minute.
+    server = CampaignServer(["--max-connections-per-minute", "200"])
     try:
         run(server)
         idle = tls_client(server)

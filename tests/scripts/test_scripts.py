@@ -70,6 +70,10 @@ if [[ -f $FAKE/configure-stops && " $* " == *" -S $(cat "$FAKE/configure-stops")
 fi
 exit 0
 """,
+    # The system's services: what install-deps asks of them, recorded.
+    "systemctl": 'echo "systemctl $*" >>"$FAKE/service-calls"',
+    "update-rc.d": 'echo "update-rc.d $*" >>"$FAKE/service-calls"',
+    "invoke-rc.d": 'echo "invoke-rc.d $*" >>"$FAKE/service-calls"',
 }
 STAND_INS["x86_64-w64-mingw32-g++-posix"] = STAND_INS["x86_64-w64-mingw32-gcc-posix"]
 
@@ -152,6 +156,24 @@ class FreshMachine(unittest.TestCase):
                 self.assertNotEqual(r.returncode, 0)
                 self.assertEqual(r.stdout, "")
                 self.assertIn("apt-get did not install", r.stderr)
+
+    def test_server_install_keeps_to_the_server_and_the_system_ftp_service_off(self):
+        r = self.run_script("install-deps", "--server")
+        self.assertEqual(r.returncode, 0, r.stderr)
+        self.assertEqual(r.stdout, "")
+        installed = (self.fake / "installed").read_text().split()
+        for needed in ("proftpd-core", "proftpd-mod-crypto", "qt6-base-dev", "python3", "cmake"):
+            self.assertIn(needed, installed)
+        for display in ("xvfb", "xwayland", "weston", "sway", "mutter", "openbox", "qt6-wayland"):
+            self.assertNotIn(display, installed)
+        calls = (self.fake / "service-calls").read_text()
+        self.assertIn("systemctl mask --quiet proftpd.service", calls)
+
+        # ProFTPD installed now: its service is its administrator's business.
+        (self.fake / "service-calls").unlink()
+        r = self.run_script("install-deps", "--server")
+        self.assertEqual(r.returncode, 0, r.stderr)
+        self.assertFalse((self.fake / "service-calls").exists())
 
     def test_deb_src_from_either_source_layout(self):
         (self.apt / "sources.list").unlink()
