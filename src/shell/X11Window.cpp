@@ -147,6 +147,10 @@ std::unique_ptr<Pointer> makeSystemPointer() {
     return std::make_unique<X11Pointer>();
 }
 
+bool windowSizeIsOwn() {
+    return QGuiApplication::platformName() == QLatin1String("wayland");
+}
+
 int ownTitleBarReserve() {
     if (QGuiApplication::platformName() != QLatin1String("wayland"))
         return 0;
