@@ -194,9 +194,30 @@ def wait_for_extent(s, wanted, what):
 QT_TITLE_BAR = {"mutter-wayland", "weston"}
 
 
+def title_bar_row(shot):
+    """The middle row of Qt's title bar, above the menu bar."""
+    return board_box(shot)[1] - 35
+
+
 def maximise_button(shot):
     width, bottom, (right, _) = frame_extent(shot)
-    return right + 3 - 8 - 18 - 5 - 9, board_box(shot)[1] - 35
+    return right + 3 - 8 - 18 - 5 - 9, title_bar_row(shot)
+
+
+def move_to_top(s):
+    """Drags the frame by Qt's title bar to the top of the screen: weston opens
+    it at the screen's bottom, where its bottom edge has no room to be dragged."""
+    shot = settled_screen(s)
+    width, _, (right, _) = frame_extent(shot)
+    x, y = right - width + 60, title_bar_row(shot)
+    s.xdotool("mousemove", "--sync", x, y)
+    s.xdotool("mousedown", 1)
+    for step in range(1, 21):
+        s.xdotool("mousemove", "--sync", x, y - (y - 40) * step // 20)
+        time.sleep(0.05)  # a player's hand
+    s.xdotool("mouseup", 1)
+    harness.wait_for(lambda: title_bar_row(settled_screen(s)) < 100,
+                     "the frame to move to the top of the screen")
 
 
 def test_size_holds(s, compositor):
@@ -248,6 +269,8 @@ def test(s, compositor):
     through_dialog(s, ["alt+g", "a"], "about box")
     exchange_is_drawn(s, box, "5", "6", "the about box")
     s.screenshot("after-about")
+    if compositor == "weston":
+        move_to_top(s)
     test_drags(s)
     test_size_holds(s, compositor)
     test_grip(s, protocol)
