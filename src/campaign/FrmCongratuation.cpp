@@ -13,8 +13,8 @@
 
 namespace tintwork {
 
-FrmCongratuation::FrmCongratuation(WindowRegistry& forms)
-    : QDialog(nullptr, fixedDialogFlags()), forms_(forms) {
+FrmCongratuation::FrmCongratuation(WindowRegistry& forms, QWidget* owner)
+    : QDialog(owner, fixedDialogFlags()), forms_(forms) {
     using layout::toPixels;
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("Checking"));

@@ -16,7 +16,9 @@ class FrmCongratuation : public QDialog {
     Q_OBJECT
 public:
     // Loads the dialog: builds the message, sets the buttons, shows it (modeless).
-    explicit FrmCongratuation(WindowRegistry& forms);
+    // `owner`: the frame it is shown over (a compositor places a window with an
+    // owner over it, where it places an unowned one as it likes).
+    explicit FrmCongratuation(WindowRegistry& forms, QWidget* owner = nullptr);
 
     QLabel* LblMessage = nullptr;
     QPushButton* CmdYes = nullptr;

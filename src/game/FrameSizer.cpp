@@ -77,6 +77,15 @@ std::optional<TileSize> FrameSizer::given(WindowState state, QSize frame, bool p
         news && state == WindowState::Normal && !pointerHeld && continuesResize(frame, ms);
     const bool resizeHeld = heldSeen_;
     const int resizeQuietMs = quietMs();
+    reclaimed_.reset();
+    if (keepOwnSize_ && news && state == WindowState::Normal && !pointerHeld && !continued &&
+        pending_ != Pending::Resize && frame == replaced_) {
+        // The compositor's memory of the drag the rule's request ended.
+        reclaimed_ = pending_ == Pending::Answer ? asked_ : settledFrame_;
+        lastState_ = state;
+        lastGiven_ = frame;
+        return tileFor(frame);
+    }
     if (news)
         followUntil_.reset();
     if (news && pending_ == Pending::Resize) {
@@ -141,6 +150,7 @@ std::optional<QSize> FrameSizer::settled(QSize frame, QSize room) {
                                          .lastHeight = lastHeight,
                                          .current = chosen_.tile},
                                         n_);
+    replaced_.reset();
     if (outcome.driver == Driver::None)
         return std::nullopt;
     outcome = fitFrame(outcome, inTwips(room), n_);
@@ -151,6 +161,7 @@ std::optional<QSize> FrameSizer::settled(QSize frame, QSize room) {
     }
     pending_ = Pending::Answer;
     asked_ = chosen_.frame;
+    replaced_ = frame;
     return chosen_.frame;
 }
 

@@ -57,6 +57,16 @@ public:
     // The frame as its load sized it, with the tile the board was laid out with.
     FrameSizer(int n, TileSize tile, QSize frame);
 
+    // The normal frame's size is the window's own (natively on Wayland): the
+    // compositor learns the rule's size only from the window, and keeps the last
+    // size of its own drag, which it gives again with a later configure (weston
+    // on a click or a maximise, sway when a dialog or the menu takes the focus).
+    // That size, given again after the rule's request has been answered, is no
+    // resize: the frame asks for its own size again (reclaimed()).
+    void keepOwnSize() { keepOwnSize_ = true; }
+    // After given(): the frame's own size to ask for again; nothing otherwise.
+    std::optional<QSize> reclaimed() const { return reclaimed_; }
+
     // The frame was given `frame` in `state` at the time `ms`; `pointerHeld`: a
     // pointer button is seen held, as while an X11 window manager resizes the
     // frame by the pointer. The tile to lay the board out with; nothing while
@@ -114,6 +124,9 @@ private:
     QSize resizeStart_;                 // the settled size that resize started from
     std::optional<qint64> followUntil_; // a size before then goes on the answered resize
     int overruled_ = 0;                 // answers in a row that were not the size asked for
+    bool keepOwnSize_ = false;
+    std::optional<QSize> replaced_;     // the resize's last size, which the rule's request replaced
+    std::optional<QSize> reclaimed_;
 
     void settle(QSize frame);
     bool continuesResize(QSize frame, qint64 ms) const;

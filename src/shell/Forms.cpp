@@ -97,7 +97,7 @@ void Forms::showEntryForm() {
 
 void Forms::loadCongratulation() {
     if (!congratulation_)
-        congratulation_ = new FrmCongratuation(*this);
+        congratulation_ = new FrmCongratuation(*this, mainWindowIfLoaded());
 }
 
 void Forms::unloadSplash() {

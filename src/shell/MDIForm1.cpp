@@ -5,6 +5,7 @@
 #include "game/Layout.h"
 #include "game/TileView.h"
 #include "shell/SystemSizeGrip.h"
+#include "shell/WindowSystem.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -98,6 +99,8 @@ void MDIForm1::MDIForm_Load() {
     setMinimumSize(layout::smallestFramePixels(s.N).boundedTo(size()));
     mdiArea_->setBackground(desktop_->palette().color(QPalette::Window));
     sizer_.emplace(s.N, tile, size());
+    if (windowSizeIsOwn())
+        sizer_->keepOwnSize();
     centreWindow(*this, screenArea(*this));
     desktop_->UpdateStatusBar();
     LayoutBusy = false;
@@ -126,6 +129,9 @@ void MDIForm1::MDIForm_Resize() {
         quiet_.start(sizer_->quietMs());
     if (tile)
         layOut(*tile);
+    // A compositor's old size given back: the frame's own, asked for at once.
+    if (const std::optional<QSize> own = sizer_->reclaimed())
+        windowHandle()->resize(*own);
 }
 
 void MDIForm1::resizeSettled() {

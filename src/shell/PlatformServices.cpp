@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QDialogButtonBox>
 #include <QGridLayout>
+#include <QMainWindow>
 #include <QMessageBox>
 #include <QProcess>
 #include <QSpacerItem>
@@ -57,12 +58,25 @@ void leaveRoomForTitle(QMessageBox& box, int reserve) {
                   0, 1, grid->columnCount());
 }
 
+// The window a message box belongs to: the active one, or else the frame. A
+// Wayland compositor places a window that has an owner over it, and may put an
+// unowned one below the window that has the focus (mutter does).
+QWidget* messageOwner() {
+    if (QWidget* active = QApplication::activeWindow())
+        return active;
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    const auto frame = std::find_if(windows.begin(), windows.end(), [](const QWidget* window) {
+        return window->isVisible() && qobject_cast<const QMainWindow*>(window);
+    });
+    return frame == windows.end() ? nullptr : *frame;
+}
+
 } // namespace
 
 int QtMessageBox::show(const QString& text, int style, const QString& title) {
     QMessageBox box(iconForStyle(style),
                     title.isEmpty() ? QString::fromLatin1(kProductName) : title, text,
-                    QMessageBox::NoButton, QApplication::activeWindow());
+                    QMessageBox::NoButton, messageOwner());
     // The text may carry a server's reply: never let it become a link or a picture.
     box.setTextFormat(Qt::PlainText);
     if ((style & 0xf) == mb::YesNo) {

@@ -23,6 +23,11 @@ std::unique_ptr<Pointer> makeSystemPointer();
 // window manager, at `edges`.
 void startSystemResize(QWindow& window, Qt::Edges edges);
 
+// True where a normal window's size is the program's own and the window system
+// only suggests one (natively on Wayland): the frame asks for its own size again
+// when the compositor gives back a size it remembers from an earlier drag.
+bool windowSizeIsOwn();
+
 // How much wider than its title's text a window must be for its title bar
 // (the window manager's, or Qt's own natively on Wayland) to show the title
 // whole; 0 where the system widens a dialog for its title itself.

@@ -24,6 +24,10 @@ void startSystemResize(QWindow& window, Qt::Edges edges) {
     window.startSystemResize(edges);
 }
 
+bool windowSizeIsOwn() {
+    return false;
+}
+
 int titleBarReserve() {
     return 0;
 }

@@ -141,10 +141,22 @@ void startSystemResize(QWindow& window, Qt::Edges edges) {
 
 void chooseWindowPlatform() {
     preferX11Platform();
+    // Natively on Wayland, Qt 6.4 counts a window as hidden while a frame
+    // callback is more than 100 ms late (as a busy or nested compositor's often
+    // is), and meanwhile drops the window's new geometry instead of sending it:
+    // the compositor keeps an old size, starts its next drag from there and
+    // gives it back with its next configure. Without that limit Qt waits for
+    // the callback, however late, and sends every geometry.
+    if (!qEnvironmentVariableIsSet("QT_WAYLAND_FRAME_CALLBACK_TIMEOUT"))
+        qputenv("QT_WAYLAND_FRAME_CALLBACK_TIMEOUT", "0");
 }
 
 std::unique_ptr<Pointer> makeSystemPointer() {
     return std::make_unique<X11Pointer>();
+}
+
+bool windowSizeIsOwn() {
+    return QGuiApplication::platformName() == QLatin1String("wayland");
 }
 
 int titleBarReserve() {

@@ -2,9 +2,12 @@
 """The game natively on Wayland (QT_QPA_PLATFORM=wayland) under a compositor
 nested in Xvfb (harness.COMPOSITORS, mutter unless named): exchanges typed after
 the help window and after the about box are drawn on the board, not only counted;
-drags of the frame's right edge and bottom edge end in the resize rule's shape.
+drags of the frame's right edge and bottom edge end in the resize rule's shape;
+the size a drag gave the frame holds through a click on the menu bar, the help
+window, and a maximise and restore; the status bar's size grip drags the frame.
 No X window to look at: the board is found on the screen by its green."""
 import sys
+import threading
 import time
 
 import harness
@@ -102,12 +105,37 @@ def frame_bottom(shot):
     return next(y for y in range(row, height) if colour(y) != border) - 1
 
 
-def drag_and_check(s, start, offset, wanted, label):
+class Protocol:
+    """The program's Wayland requests as it sends them (WAYLAND_DEBUG=client on
+    its output), read as they come so that the pipe never fills."""
+
+    def __init__(self, app):
+        self.lines = []
+        self.reader = threading.Thread(target=self.read, args=(app.stdout,), daemon=True)
+        self.reader.start()
+
+    def read(self, stream):
+        for line in stream:
+            self.lines.append(line.decode(errors="replace"))
+
+    def count(self, request):
+        return sum(f"{request}(" in line for line in list(self.lines))
+
+
+def drag_and_check(s, start, offset, wanted, label, handover=None):
     """Drags the frame from `start` by `offset` as a hand does, then waits for
-    (the frame's width, the bottom of its green) to become `wanted`."""
+    (the frame's width, the bottom of its green) to become `wanted`.
+    `handover`: the press is on the program's own size grip, which hands the
+    drag to the compositor (xdg_toplevel.resize); the pointer moves on only once
+    the program has sent that request, as on X11 once the window manager has
+    the drag: a compositor starts the drag where the pointer is then."""
     (x, y), (dx, dy) = start, offset
     s.xdotool("mousemove", "--sync", x, y)
+    sent = handover.count(".resize") if handover else 0
     s.xdotool("mousedown", 1)
+    if handover:
+        harness.wait_for(lambda: handover.count(".resize") > sent,
+                         f"the {label} to hand the drag to the compositor")
     for step in range(1, 21):
         s.xdotool("mousemove", "--sync", x + dx * step // 20, y + dy * step // 20)
         time.sleep(0.05)  # a player's hand, not a wait for the program
@@ -144,9 +172,95 @@ def test_drags(s):
                    (rule_width(rule_height(width) + distance), bottom + distance), "bottom edge")
 
 
+def wait_for_extent(s, wanted, what):
+    """Waits for (the frame's width, the bottom of its green) to be `wanted`."""
+    last = [None]
+
+    def there():
+        last[0] = frame_extent(settled_screen(s))[:2]
+        return last[0] == wanted
+
+    try:
+        harness.wait_for(there, what, timeout=15)
+    except Failure:
+        raise Failure(f"{what}: {last[0][0]} wide with the green's bottom at {last[0][1]}, "
+                      f"not {wanted[0]} and {wanted[1]}")
+
+
+# Where Qt draws the title bar (no server-side decorations): its maximise
+# button, the second of three 18-pixel buttons 5 apart and 8 from the frame's
+# right, inside a 3-pixel border; the title bar 30 pixels high above the menu
+# bar, the buttons in its middle.
+QT_TITLE_BAR = {"mutter-wayland", "weston"}
+
+
+def title_bar_row(shot):
+    """The middle row of Qt's title bar, above the menu bar."""
+    return board_box(shot)[1] - 35
+
+
+def maximise_button(shot):
+    width, bottom, (right, _) = frame_extent(shot)
+    return right + 3 - 8 - 18 - 5 - 9, title_bar_row(shot)
+
+
+def move_to_top(s):
+    """Drags the frame by Qt's title bar to the top of the screen: weston opens
+    it at the screen's bottom, where its bottom edge has no room to be dragged."""
+    shot = settled_screen(s)
+    width, _, (right, _) = frame_extent(shot)
+    x, y = right - width + 60, title_bar_row(shot)
+    s.xdotool("mousemove", "--sync", x, y)
+    s.xdotool("mousedown", 1)
+    for step in range(1, 21):
+        s.xdotool("mousemove", "--sync", x, y - (y - 40) * step // 20)
+        time.sleep(0.05)  # a player's hand
+    s.xdotool("mouseup", 1)
+    harness.wait_for(lambda: title_bar_row(settled_screen(s)) < 100,
+                     "the frame to move to the top of the screen")
+
+
+def test_size_holds(s, compositor):
+    """The size the drags gave the frame holds through a click on the menu bar
+    (the Game menu opened and closed), the help window, and a maximise and
+    restore (by the title bar's button, where Qt draws it)."""
+    shot = settled_screen(s)
+    kept = frame_extent(shot)[:2]
+    s.click(frame_extent(shot)[2][0] - kept[0] + 20, board_box(shot)[1] - 10)
+    harness.wait_for(lambda: settled_screen(s) != shot, "the Game menu to open")
+    s.keys("Escape")
+    wait_for_extent(s, kept, "the frame's size after a click on the menu bar")
+    through_dialog(s, ["F1"], "help window")
+    wait_for_extent(s, kept, "the frame's size after the help window")
+    s.screenshot("after-menu-and-help")
+    if compositor in QT_TITLE_BAR:
+        s.click(*maximise_button(settled_screen(s)))
+        harness.wait_for(lambda: frame_extent(settled_screen(s))[0] > kept[0],
+                         "the frame to be maximised")
+        s.screenshot("maximised")
+        s.click(*maximise_button(settled_screen(s)))
+        wait_for_extent(s, kept, "the frame's size after a maximise and restore")
+        s.screenshot("restored")
+
+
+def test_grip(s, protocol):
+    """The status bar's size grip, at the frame's bottom-right corner, dragged
+    down and right: the frame follows, its width where the pointer left it and
+    its height the rule's."""
+    shot = settled_screen(s)
+    width, bottom, (right, _) = frame_extent(shot)
+    # The status bar is 20 pixels high below the green; the grip at its right end.
+    distance = 100
+    drag_and_check(s, (right - 4, bottom + 14), (distance, 60),
+                   (width + distance, bottom + rule_height(width + distance) - rule_height(width)),
+                   "size grip", handover=protocol)
+
+
 def test(s, compositor):
     s.start_compositor(compositor)
-    s.start(extra_env={"QT_QPA_PLATFORM": "wayland"})
+    s.start(extra_env={"QT_QPA_PLATFORM": "wayland", "WAYLAND_DEBUG": "client"})
+    protocol = Protocol(s.app)
+    s.output = lambda: "".join(protocol.lines[-40:])
     box = harness.wait_for(lambda: board_box(s.screen()), "the board on the screen")
     s.screenshot("started")
     through_dialog(s, ["F1"], "help window")
@@ -158,7 +272,12 @@ def test(s, compositor):
     # One Esc leaves the menu bar holding the keys; the numbers still play.
     through_dialog(s, ["alt+g"], "Game menu")
     exchange_is_drawn(s, box, "7", "8", "Esc out of the Game menu")
+    if compositor == "weston":
+        move_to_top(s)
     test_drags(s)
+    test_size_holds(s, compositor)
+    test_grip(s, protocol)
+    test_size_holds(s, compositor)
     s.keys("ctrl+x")
     if s.wait_exit() != 0:
         raise Failure("the program did not end cleanly")

@@ -255,6 +255,44 @@ private slots:
         QCOMPARE(rule.value_or(QSize()), asked);
     }
 
+    // Natively on Wayland the compositor gives again, later, the last size of
+    // its drag, which the rule's request replaced (with a click, a dialog, or as
+    // the normal size after a maximise): where the frame keeps its own size,
+    // that is no resize and the frame's own size is asked for again; elsewhere
+    // it is a resize like any other.
+    void compositorsRememberedSize_data() {
+        QTest::addColumn<bool>("keepOwn");
+        QTest::addColumn<bool>("maximisedFirst");
+        QTest::addColumn<bool>("reclaimed");
+        QTest::newRow("a click's configure") << true << false << true;
+        QTest::newRow("a restore from maximised") << true << true << true;
+        QTest::newRow("the window manager's size stands") << false << false << false;
+    }
+    void compositorsRememberedSize() {
+        QFETCH(bool, keepOwn);
+        QFETCH(bool, maximisedFirst);
+        QFETCH(bool, reclaimed);
+        FrameSizer sizer(5, {795, 600}, kBuilt);
+        if (keepOwn)
+            sizer.keepOwnSize();
+        const QSize dragged(455, 300);
+        const QSize asked = *drag(sizer, {{400, 300}, dragged}, false);
+        sizer.given(WindowState::Normal, asked, false, 2000);
+        if (maximisedFirst)
+            sizer.given(WindowState::Maximized, {1280, 1000}, false, 9000);
+        sizer.given(WindowState::Normal, dragged, false, 10000);
+        QCOMPARE(sizer.reclaimed(), reclaimed ? std::optional<QSize>(asked) : std::nullopt);
+        QCOMPARE(sizer.resizing(), !reclaimed);
+        if (!reclaimed)
+            return;
+        // The frame's own size back: kept, and no resize.
+        QCOMPARE(sizer.given(WindowState::Normal, asked, false, 10050),
+                 std::optional<TileSize>(sizer.tileFor(asked)));
+        QVERIFY(!sizer.waiting());
+        QCOMPARE(sizer.reclaimed(), std::nullopt);
+        QCOMPARE(sizer.LastWidth, toTwips(asked.width()));
+    }
+
     // A new drag before the window manager has answered is a resize of its own.
     void dragBeforeTheAnswerIsAResize() {
         FrameSizer sizer(5, {795, 600}, kBuilt);
