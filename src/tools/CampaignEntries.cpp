@@ -267,24 +267,21 @@ QString tableLine(const QStringList& values) {
 }
 
 std::optional<CampaignEntry> EntryCollection::add(CampaignEntry entry) {
-    const auto same = std::find_if(entries_.begin(), entries_.end(), [&entry](const auto& kept) {
-        return kept.installationCode() == entry.installationCode();
-    });
-    if (same == entries_.end()) {
-        entries_.append(std::move(entry));
+    const QString code = entry.installationCode();
+    const auto [same, added] = entries_.try_emplace(code, std::move(entry));
+    if (added)
         return std::nullopt;
-    }
-    if (entry.uploaded < same->uploaded)
+    if (entry.uploaded < same->second.uploaded)
         return entry;
-    std::swap(*same, entry);
+    std::swap(same->second, entry);
     return entry;
 }
 
 QList<CampaignEntry> EntryCollection::entries() const {
-    QList<CampaignEntry> sorted = entries_;
-    std::sort(sorted.begin(), sorted.end(), [](const auto& a, const auto& b) {
-        return a.installationCode() < b.installationCode();
-    });
+    QList<CampaignEntry> sorted;
+    sorted.reserve(qsizetype(entries_.size()));
+    for (const auto& [code, entry] : entries_)
+        sorted.append(entry);
     return sorted;
 }
 

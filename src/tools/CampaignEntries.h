@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <map>
 #include <optional>
 
 class QTextStream;
@@ -70,7 +71,7 @@ public:
     QList<CampaignEntry> eligibleEntries() const;
 
 private:
-    QList<CampaignEntry> entries_;
+    std::map<QString, CampaignEntry> entries_; // by installation code
 };
 
 // The winner's place among `count` eligible entries (sorted by installation code):
