@@ -113,6 +113,8 @@ EntryInputs entryInputs(const QStringList& v) {
 QString fieldProblem(const QString& fileName, const QStringList& v) {
     if (v[kEdition].isEmpty())
         return fieldName(kEdition) + QStringLiteral(" is empty.");
+    if (!campaignOffered(v[kEdition]))
+        return fieldName(kEdition) + QStringLiteral(" is an edition without the campaign.");
     if (!isInstallationCode(v[kCode]))
         return fieldName(kCode) + QStringLiteral(" does not have the shape ddd-ddd-ddd-ddd.");
     if (remoteRecordName(v[kCode]) != fileName)
@@ -129,6 +131,10 @@ QString fieldProblem(const QString& fileName, const QStringList& v) {
         return fieldName(kCompleteHelp) + QStringLiteral(" is neither TRUE nor FALSE.");
     if (v[kSex] != kMale && v[kSex] != kFemale)
         return fieldName(kSex) + QStringLiteral(" is neither Male nor Female.");
+    if (!ageRanges().contains(v[kAge]))
+        return fieldName(kAge) + QStringLiteral(" is none of the form's entries.");
+    if (!incomeRanges().contains(v[kIncome]))
+        return fieldName(kIncome) + QStringLiteral(" is none of the form's entries.");
     if (!entryComplete(entryInputs(v)))
         return QStringLiteral("a personal field is blank, which the form does not send.");
     return QString();
@@ -145,9 +151,11 @@ QString writingProblem(const SplitRecord& split, const QByteArray& bytes) {
     return QString();
 }
 
-// A name from outside, safe to print on a terminal: control characters as \xNN.
+} // namespace
+
 QString printable(const QString& text) {
     QString shown;
+    shown.reserve(text.size());
     for (const QChar c : text) {
         const char16_t u = c.unicode();
         if (u < 0x20 || (u >= 0x7f && u < 0xa0))
@@ -157,8 +165,6 @@ QString printable(const QString& text) {
     }
     return shown;
 }
-
-} // namespace
 
 SplitRecord splitRecord(const QString& line) {
     SplitRecord split;
@@ -258,11 +264,22 @@ QStringList entryColumns() {
     return kFieldNames + QStringList{QStringLiteral("Eligible")};
 }
 
+bool looksLikeFormula(const QString& text) {
+    static const QString starters = QStringLiteral("=+-@\uFF1D\uFF0B\uFF0D\uFF20");
+    static const QString breaks = QStringLiteral("\t\r\n");
+    if (text.isEmpty())
+        return false;
+    if (breaks.contains(text.front()))
+        return true;
+    const auto first =
+        std::find_if_not(text.begin(), text.end(), [](QChar c) { return c.isSpace(); });
+    return first != text.end() && starters.contains(*first);
+}
+
 QString tableLine(const QStringList& values) {
-    static const QRegularExpression formula(QStringLiteral("^[=+\\-@\\t\\r]"));
     QStringList fields;
     for (const QString& value : values)
-        fields.append(plainField(value.contains(formula) ? u'\'' + value : value));
+        fields.append(plainField(printable(looksLikeFormula(value) ? u'\'' + value : value)));
     return fields.join(u',') + QStringLiteral("\r\n");
 }
 
