@@ -127,13 +127,17 @@ class FtpServer:
         os.remove(self.log)
 
 
-def write_settings(folder, server, password=PASSWORD, more=""):
-    """The game's campaign.ini for this server, whose certificate it trusts."""
+def write_settings(folder, port, password=PASSWORD, more=""):
+    with open(os.path.join(folder, "campaign.ini"), "w") as ini:
+        ini.write(f"[Server]\nHost=127.0.0.1\nPort={port}\nUser=tintwork\nPassword={password}\n"
+                  + more)
+
+
+def write_server_settings(folder, server, password=PASSWORD, more=""):
+    """The game's campaign.ini for this test server, whose certificate it trusts."""
     if server.ca_file:
         more += f"CAFile={server.ca_file}\n"
-    with open(os.path.join(folder, "campaign.ini"), "w") as ini:
-        ini.write(f"[Server]\nHost=127.0.0.1\nPort={server.port}\nUser=tintwork\n"
-                  f"Password={password}\n" + more)
+    write_settings(folder, server.port, password, more)
 
 
 def record_path(s):
@@ -257,13 +261,13 @@ def upload(s, game, server):
 
 def retry_after_refused_login(s, game, server):
     folder = os.path.dirname(game.program)
-    write_settings(folder, server, password="not-the-password")
+    write_server_settings(folder, server, password="not-the-password")
     form = game.open_entry_form()
     game.fill(form)
     s.keys("alt+b")
     box = s.wait_window("Tintwork")  # the real message box, in the program's title
     s.screenshot("refused-login")
-    write_settings(folder, server)  # read again by the next upload
+    write_server_settings(folder, server)  # read again by the next upload
     s.keys("Return")
     if not s.window_gone("Tintwork"):
         raise Failure(f"Enter did not close the message box {box}")
@@ -283,7 +287,7 @@ def server_without_tls(s, game, impostor):
     be: the program leaves before the login and tells the player in a box (whose
     text test_upload checks; the screenshot shows it)."""
     folder = os.path.dirname(game.program)
-    write_settings(folder, impostor)
+    write_server_settings(folder, impostor)
     submit = game.fill(game.open_entry_form())
     submit()
     box = s.wait_window("Tintwork")
@@ -305,7 +309,7 @@ def server_without_tls(s, game, impostor):
 def quit_during_upload(s, game, silent, how):
     """A silent server holds the upload; the quit must still end the program, long
     before the server's silence would end the upload (a time-out of 600 s)."""
-    write_settings(os.path.dirname(game.program), silent,
+    write_server_settings(os.path.dirname(game.program), silent,
                    more=f"ResponseTimeout={SILENCE_S}\n")
     submit = game.fill(game.open_entry_form())
     submit()
@@ -332,7 +336,7 @@ def stuck_phase(s, game, server, phase):
     the stored file): Esc hides the form and the board answers a key at once; SIGTERM
     ends the program with the game saved. The server would keep it waiting for the
     whole time-out of 600 s."""
-    write_settings(os.path.dirname(game.program), server,
+    write_server_settings(os.path.dirname(game.program), server,
                    more=f"ConnectTimeout={SILENCE_S}\nResponseTimeout={SILENCE_S}\n")
     form = game.fill(game.open_entry_form())
     form()
@@ -392,7 +396,7 @@ def second_sigterm(s, game, silent):
         long_sound.setparams(real.getparams())
         long_sound.writeframes(LONG_SOUND_SAMPLE * real.getnchannels() * real.getframerate() * 60)
     try:
-        write_settings(folder, silent, more=f"ResponseTimeout={SILENCE_S}\n")
+        write_server_settings(folder, silent, more=f"ResponseTimeout={SILENCE_S}\n")
         submit = game.fill(game.open_entry_form())
         submit()
         silent.wait_phase("held")
@@ -433,7 +437,7 @@ def installed(s, edition, program, server):
         if r.returncode != 0:
             raise Failure(f"{' '.join(step)}: {r.stdout}{r.stderr}")
     folder = os.path.join(prefix, install_folder(s.build_dir))
-    write_settings(folder, server)
+    write_server_settings(folder, server)
     os.chmod(folder, stat.S_IRUSR | stat.S_IXUSR | stat.S_IRGRP | stat.S_IXGRP)
     try:
         game = Campaign(s, edition, os.path.join(folder, program))
@@ -448,7 +452,7 @@ def run(s, edition, built_program):
     silent = FtpServer(tls_dir, "stall")
     try:
         game = Campaign(s, edition, s.program_copy(built_program))
-        write_settings(os.path.dirname(game.program), secure)
+        write_server_settings(os.path.dirname(game.program), secure)
         game.first_run()
         upload(s, game, secure)
         os.remove(os.path.join(secure.home, secure.records()[0]))
