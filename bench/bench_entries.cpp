@@ -73,7 +73,7 @@ int main(int argc, char* argv[]) {
         return 1;
     }
     qsizetype lines = 0;
-    timeRun({fewer}, lines); // the files into the system's cache
+    timeRun({fewer, rest}, lines); // every file into the system's cache
     const double small = timeRun({fewer}, lines);
     std::printf("tintwork-entries over %d files: %.2f s (%.1f us a file), %lld table lines\n",
                 kFewer, small, small * 1e6 / kFewer, qlonglong(lines));
