@@ -6,12 +6,12 @@ folder, prints "PORT <number>" on its first line of output once it accepts
 connections, and runs until it is terminated.
 
 Modes:
-  ftp     pyftpdlib
-  slow    pyftpdlib, every reply held back by --delay seconds
+  ftp                 pyftpdlib
+  slow                pyftpdlib, every reply held back by --delay seconds
   stor-silent         pyftpdlib, but the reply to a stored file (226) is never sent
   closed-data         pyftpdlib, but it names, for the data connection, a port on
                       which nothing listens (printed as "DATAPORT <number>")
-  stall   greets, then never answers again (a server that stops answering)
+  stall               greets, then never answers again (a server that stops answering)
   auth-silent         greets, answers AUTH with 234 and then stays silent, so the
                       client waits in its TLS handshake
   refuse-auth-silent  greets, refuses AUTH with 500 (as a plain FTP server does) and
