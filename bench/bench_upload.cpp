@@ -90,10 +90,11 @@ int main(int argc, char* argv[]) {
     QFile ini(state.programFile(QStringLiteral("campaign.ini")));
     if (!ini.open(QIODevice::WriteOnly))
         return 1;
-    ini.write(QStringLiteral("[Server]\nHost=127.0.0.1\nPort=%1\nUser=tintwork\nPassword=%2\n")
-                  .arg(server.port())
-                  .arg(password)
-                  .toUtf8());
+    ini.write(
+        QStringLiteral("[Server]\nHost=127.0.0.1\nPort=%1\nUser=tintwork\nPassword=%2\nCAFile=%3\n")
+            .arg(server.port())
+            .arg(password, server.caFile())
+            .toUtf8());
     ini.close();
 
     forms.showEntryForm();

@@ -3,6 +3,7 @@
 #include "campaign/EntryRecord.h"
 
 #include <QString>
+#include <QStringList>
 
 namespace tintwork {
 
@@ -15,6 +16,10 @@ bool campaignOffered(const QString& editionName);
 // Lines end in CR LF.
 QString congratulationText(const QString& editionName);
 QString developerAddress();
+
+// The entries of the form's two lists, in their order; the form offers no others.
+const QStringList& ageRanges();
+const QStringList& incomeRanges();
 
 // Submit waits for all six entries the player types or picks (name, e-mail,
 // country, age, income, occupation); one of spaces only counts as blank.

@@ -21,26 +21,40 @@ QString plainField(const QString& text) {
     return text.contains(special) ? quotedField(text) : text;
 }
 
+namespace {
+
+// The texts of the record's fields, in their order, before any quoting.
+QStringList recordTexts(const EntryInputs& in) {
+    QStringList texts(EntryRecord::kFieldCount);
+    const auto set = [&texts](RecordField field, const QString& text) { texts[int(field)] = text; };
+    set(RecordField::Edition, in.edition);
+    set(RecordField::InstallationCode, in.installationCode);
+    set(RecordField::MachineName, in.machineName);
+    set(RecordField::LogonName, in.logonName);
+    set(RecordField::EntryTime, in.entryTime);
+    set(RecordField::StartingDate, in.startingDate);
+    set(RecordField::Moves, QString::number(in.moves));
+    set(RecordField::Duration, QString::number(in.duration));
+    set(RecordField::CorrectTiles, in.correctTiles);
+    set(RecordField::CompleteHelp, in.completeHelp);
+    set(RecordField::FullName, in.fullName);
+    set(RecordField::EmailAccount, in.emailAccount);
+    set(RecordField::Country, in.country);
+    set(RecordField::Sex, in.sex == Sex::Male ? kMaleText : kFemaleText);
+    set(RecordField::Age, in.age);
+    set(RecordField::Income, in.income);
+    set(RecordField::Occupation, in.occupation);
+    return texts;
+}
+
+} // namespace
+
 EntryRecord::EntryRecord(const EntryInputs& in) {
-    fields_ = {
-        plainField(in.edition),
-        plainField(in.installationCode),
-        quotedField(in.machineName),
-        quotedField(in.logonName),
-        plainField(in.entryTime),
-        plainField(in.startingDate),
-        QString::number(in.moves),
-        QString::number(in.duration),
-        plainField(in.correctTiles),
-        plainField(in.completeHelp),
-        quotedField(in.fullName),
-        quotedField(in.emailAccount),
-        plainField(in.country),
-        in.sex == Sex::Male ? QStringLiteral("Male") : QStringLiteral("Female"),
-        quotedField(in.age),
-        quotedField(in.income),
-        quotedField(in.occupation),
-    };
+    const QStringList texts = recordTexts(in);
+    for (const RecordColumn& column : kRecordColumns) {
+        const QString& text = texts.at(int(column.field));
+        fields_.append(column.alwaysQuoted ? quotedField(text) : plainField(text));
+    }
 }
 
 QByteArray EntryRecord::fileBytes() const {

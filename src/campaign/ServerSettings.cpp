@@ -155,7 +155,7 @@ ServerSettings readServerSettings(const QString& iniPath) {
             QStringLiteral("The campaign settings in \"%1\" cannot be read.").arg(shown));
     ServerSettings server = parseServerSettings(file.readAll(), shown);
     if (!server.caFile.isEmpty()) {
-        // Named by the operator to require TLS: a file that is not there is a mistake to tell.
+        // Named by the operator to trust: a file that is not there is a mistake to tell.
         const QString caFile = QFileInfo(iniPath).dir().absoluteFilePath(server.caFile);
         if (!QFileInfo(caFile).isFile())
             throw TransferError(

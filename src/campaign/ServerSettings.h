@@ -14,7 +14,7 @@ struct ServerSettings {
     int port = 21;
     QString user;
     QString password;
-    QString caFile;           // certificates to trust; when set, TLS is required
+    QString caFile;           // certificates to trust instead of the system's
     int connectTimeout = 20;  // seconds to reach the server and log in
     int responseTimeout = 20; // seconds the server may stay silent
 };

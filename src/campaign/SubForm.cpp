@@ -54,17 +54,6 @@ QLabel* caption(QWidget* field, const QString& text, int left) {
     return label;
 }
 
-const QStringList kAgeRanges = {
-    QStringLiteral("Below 18"), QStringLiteral("18 to 25"), QStringLiteral("26 to 40"),
-    QStringLiteral("40 to 65"), QStringLiteral("Above 65"),
-};
-
-const QStringList kIncomeRanges = {
-    QStringLiteral("US$1,000 or below"),    QStringLiteral("US$1,001 to US$2,000"),
-    QStringLiteral("US$2,001 to US$3,000"), QStringLiteral("US$3,001 to US$4,000"),
-    QStringLiteral("US$4,001 to US$5,000"), QStringLiteral("Above US$5,000"),
-};
-
 // How long a state of the upload stands before "Uploading file..." comes back.
 constexpr int kUploadPassMs = 250;
 
@@ -151,12 +140,12 @@ QGroupBox* SubForm::createStatisticsFrame() {
         toPixels(QRect(2400, 240, 1500, 210))); // wider than designed: room for the font's caption
 
     CmbAge = control<QComboBox>(frame, "CmbAge");
-    CmbAge->addItems(kAgeRanges);
+    CmbAge->addItems(ageRanges());
     CmbAge->setGeometry(toPixels(QRect(1440, 600, 3015, 315)));
     caption(CmbAge, QStringLiteral("Age"), 240);
 
     CmbIncome = control<QComboBox>(frame, "CmbIncome");
-    CmbIncome->addItems(kIncomeRanges);
+    CmbIncome->addItems(incomeRanges());
     CmbIncome->setGeometry(toPixels(QRect(1440, 1080, 3015, 315)));
     caption(CmbIncome, QStringLiteral("Monthly income"), 240);
 

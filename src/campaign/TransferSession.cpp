@@ -184,11 +184,13 @@ void Transfer::Session::configure(const ServerSettings& server, const QString& r
     curl_easy_setopt(curl_, CURLOPT_PORT, long(server.port));
     curl_easy_setopt(curl_, CURLOPT_USERNAME, user.constData());
     curl_easy_setopt(curl_, CURLOPT_PASSWORD, password.constData());
-    // Encrypted when the server offers it, with its certificate checked. A CAFile
-    // tells that the campaign's server was set up for TLS: then nothing goes in clear.
-    curl_easy_setopt(curl_, CURLOPT_USE_SSL,
-                     long(server.caFile.isEmpty() ? CURLUSESSL_TRY : CURLUSESSL_ALL));
+    // Nothing goes in clear: a server that does not take AUTH TLS is left before
+    // the login, the data connection is protected too (PROT P), and the commands
+    // stay encrypted to the end (no CCC). The certificate is checked against the
+    // CAFile, or the system's certificates when there is none.
+    curl_easy_setopt(curl_, CURLOPT_USE_SSL, long(CURLUSESSL_ALL));
     curl_easy_setopt(curl_, CURLOPT_FTPSSLAUTH, long(CURLFTPAUTH_TLS));
+    curl_easy_setopt(curl_, CURLOPT_FTP_SSL_CCC, long(CURLFTPSSL_CCC_NONE));
     curl_easy_setopt(curl_, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(curl_, CURLOPT_SSL_VERIFYHOST, 2L);
     if (!caFile.isEmpty())

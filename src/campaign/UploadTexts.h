@@ -68,7 +68,7 @@ enum class UploadFailure {
     HostNotFound,
     ConnectionRefused,
     TimedOut,
-    TlsRequired, // the settings require TLS, which the server does not offer
+    TlsRequired, // the server does not offer the TLS that every upload requires
     UntrustedCertificate,
     CaFileUnreadable,
     TlsSetupFailed,
@@ -96,7 +96,8 @@ inline bool isFinalReply(const QString& line) {
 // sent one (a 4xx or 5xx reply), otherwise one plain sentence.
 inline QString failureDescription(const FailureFacts& facts) {
     const QString& reply = facts.lastReply;
-    // TLS that the settings require is our condition, not a refusal of the server's.
+    // TLS is our condition, not a refusal of the server's: its "500 AUTH not
+    // understood" would hide why nothing was sent.
     if (isFinalReply(reply) && (reply.startsWith(u'4') || reply.startsWith(u'5')) &&
         facts.failure != UploadFailure::TlsRequired)
         return reply;
@@ -118,8 +119,8 @@ inline QString failureDescription(const FailureFacts& facts) {
         return QStringLiteral("The server gave no answer in %1 s.")
             .arg(facts.connected ? server.responseTimeout : server.connectTimeout);
     case UploadFailure::TlsRequired:
-        return QStringLiteral("The server offers no encrypted connection, which the campaign "
-                              "settings require; nothing was sent.");
+        return QStringLiteral("The server does not offer a secure connection, so nothing was "
+                              "sent.");
     case UploadFailure::UntrustedCertificate:
         return QStringLiteral("The server's certificate is not trusted.");
     case UploadFailure::CaFileUnreadable:

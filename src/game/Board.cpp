@@ -101,7 +101,7 @@ QString Board::save(const Settings& settings, const SessionFlags& flags) const {
     if (flags.soundEffect)
         values.append(setting::SoundEffect.value(*flags.soundEffect));
     // A lost installation code is drawn anew, as at a first start.
-    return settings.WriteSettings(values, firstRunWrite(s_, clockSeededDraw()));
+    return settings.WriteSettings(values, firstRunWrite(s_, systemDraw()));
 }
 
 ClickOutcome BoardPlay::click(int index) {

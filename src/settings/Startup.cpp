@@ -4,23 +4,22 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
+#include <QRandomGenerator>
 #include <QRegularExpression>
-
-#include <chrono>
-#include <cmath>
-#include <random>
 
 namespace tintwork {
 
-GroupDraw clockSeededDraw() {
-    const auto seed = std::chrono::system_clock::now().time_since_epoch().count();
-    auto engine = std::make_shared<std::mt19937>(static_cast<std::mt19937::result_type>(seed));
-    return [engine] {
-        std::uniform_real_distribution<float> uniform(0.0f, 1.0f);
-        float r = uniform(*engine);
-        if (r >= 1.0f) // the float distribution can round up to its upper bound
-            r = std::nextafter(1.0f, 0.0f);
-        return int(std::floor(r * 1000.0f));
+GroupDraw systemDraw() {
+    return [] {
+        // Whole 32-bit draws above the last multiple of 1000 are drawn again, so
+        // that every group is equally likely.
+        constexpr quint32 kGroups = 1000;
+        constexpr quint32 kLimit = quint32(-1) - quint32(-1) % kGroups;
+        quint32 value;
+        do
+            value = QRandomGenerator::system()->generate();
+        while (value >= kLimit);
+        return int(value % kGroups);
     };
 }
 

@@ -13,8 +13,9 @@ namespace tintwork {
 
 // One draw for a group of the installation code: a whole number 0..999.
 using GroupDraw = std::function<int()>;
-// Draws from a generator seeded from the clock.
-GroupDraw clockSeededDraw();
+// Draws from the system's secure random source: an installation code cannot be
+// guessed from the time of the first run.
+GroupDraw systemDraw();
 
 // Four draws joined as ddd-ddd-ddd-ddd, each group with its leading zeros.
 QString makeInstallationCode(const GroupDraw& draw);

@@ -113,7 +113,7 @@ int main(int argc, char* argv[]) {
     };
     QObject::connect(&app, &QGuiApplication::commitDataRequest, closeOrderly);
 
-    Main(forms, Hive::defaultLocation(), QStringLiteral(TINTWORK_EDITION_NAME), clockSeededDraw(),
+    Main(forms, Hive::defaultLocation(), QStringLiteral(TINTWORK_EDITION_NAME), systemDraw(),
          commandLine.edgeMarks);
     // Only from here on: until the event loop runs, nothing could carry out the
     // orderly close, and a quit signal during the start (say, while the store is

@@ -22,44 +22,18 @@ namespace {
 // Far more than a record takes; the campaign server refuses larger uploads.
 constexpr qint64 kLargestRecord = 64 * 1024;
 
-const QStringList kFieldNames = {
-    QStringLiteral("Edition"),       QStringLiteral("Installation code"),
-    QStringLiteral("Computer name"), QStringLiteral("User name"),
-    QStringLiteral("Entry time"),    QStringLiteral("First-run date"),
-    QStringLiteral("Moves"),         QStringLiteral("Seconds played"),
-    QStringLiteral("Correct tiles"), QStringLiteral("Complete the game used"),
-    QStringLiteral("Full name"),     QStringLiteral("E-mail account"),
-    QStringLiteral("Country"),       QStringLiteral("Sex"),
-    QStringLiteral("Age"),           QStringLiteral("Monthly income"),
-    QStringLiteral("Occupation"),
-};
-static_assert(EntryRecord::kFieldCount == 17);
+using F = RecordField;
 
-enum Field {
-    kEdition,
-    kCode,
-    kMachine,
-    kLogon,
-    kEntryTime,
-    kStartingDate,
-    kMoves,
-    kDuration,
-    kCorrectTiles,
-    kCompleteHelp,
-    kFullName,
-    kEmail,
-    kCountry,
-    kSex,
-    kAge,
-    kIncome,
-    kOccupation,
+// A split record's values, by field.
+struct Values {
+    const QStringList& list;
+    const QString& operator[](RecordField field) const { return list.at(int(field)); }
 };
 
-const QString kMale = QStringLiteral("Male");
-const QString kFemale = QStringLiteral("Female");
-
-QString fieldName(int field) {
-    return QStringLiteral("field %1 (%2)").arg(field + 1).arg(kFieldNames.at(field));
+QString fieldName(RecordField field) {
+    return QStringLiteral("field %1 (%2)")
+        .arg(int(field) + 1)
+        .arg(QLatin1String(kRecordColumns[int(field)].name));
 }
 
 // A counter as the form writes it: QString::number of a value 0..2^31-1.
@@ -87,48 +61,56 @@ std::optional<bool> pictureComplete(const QString& text) {
 
 // What the values of a split record would be in EntryInputs; the numbers and the
 // sex are checked before.
-EntryInputs entryInputs(const QStringList& v) {
+EntryInputs entryInputs(const Values& v) {
     EntryInputs in;
-    in.edition = v[kEdition];
-    in.installationCode = v[kCode];
-    in.machineName = v[kMachine];
-    in.logonName = v[kLogon];
-    in.entryTime = v[kEntryTime];
-    in.startingDate = v[kStartingDate];
-    in.moves = counter(v[kMoves]).value_or(0);
-    in.duration = counter(v[kDuration]).value_or(0);
-    in.correctTiles = v[kCorrectTiles];
-    in.completeHelp = v[kCompleteHelp];
-    in.fullName = v[kFullName];
-    in.emailAccount = v[kEmail];
-    in.country = v[kCountry];
-    in.sex = v[kSex] == kMale ? Sex::Male : Sex::Female;
-    in.age = v[kAge];
-    in.income = v[kIncome];
-    in.occupation = v[kOccupation];
+    in.edition = v[F::Edition];
+    in.installationCode = v[F::InstallationCode];
+    in.machineName = v[F::MachineName];
+    in.logonName = v[F::LogonName];
+    in.entryTime = v[F::EntryTime];
+    in.startingDate = v[F::StartingDate];
+    in.moves = counter(v[F::Moves]).value_or(0);
+    in.duration = counter(v[F::Duration]).value_or(0);
+    in.correctTiles = v[F::CorrectTiles];
+    in.completeHelp = v[F::CompleteHelp];
+    in.fullName = v[F::FullName];
+    in.emailAccount = v[F::EmailAccount];
+    in.country = v[F::Country];
+    in.sex = v[F::Sex] == kMaleText ? Sex::Male : Sex::Female;
+    in.age = v[F::Age];
+    in.income = v[F::Income];
+    in.occupation = v[F::Occupation];
     return in;
 }
 
 // The checks of the single fields, in the record's order; empty when all pass.
-QString fieldProblem(const QString& fileName, const QStringList& v) {
-    if (v[kEdition].isEmpty())
-        return fieldName(kEdition) + QStringLiteral(" is empty.");
-    if (!isInstallationCode(v[kCode]))
-        return fieldName(kCode) + QStringLiteral(" does not have the shape ddd-ddd-ddd-ddd.");
-    if (remoteRecordName(v[kCode]) != fileName)
+QString fieldProblem(const QString& fileName, const Values& v) {
+    if (v[F::Edition].isEmpty())
+        return fieldName(F::Edition) + QStringLiteral(" is empty.");
+    if (!campaignOffered(v[F::Edition]))
+        return fieldName(F::Edition) + QStringLiteral(" is an edition without the campaign.");
+    if (!isInstallationCode(v[F::InstallationCode]))
+        return fieldName(F::InstallationCode) +
+               QStringLiteral(" does not have the shape ddd-ddd-ddd-ddd.");
+    if (remoteRecordName(v[F::InstallationCode]) != fileName)
         return QStringLiteral("the file's name is not the installation code of ") +
-               fieldName(kCode) + QStringLiteral(" and \".csv\".");
-    for (const int field : {kMoves, kDuration})
+               fieldName(F::InstallationCode) + QStringLiteral(" and \".csv\".");
+    for (const RecordField field : {F::Moves, F::Duration})
         if (!counter(v[field]))
             return fieldName(field) + QStringLiteral(" is not a count.");
-    if (!pictureComplete(v[kCorrectTiles]))
-        return fieldName(kCorrectTiles) +
+    if (!pictureComplete(v[F::CorrectTiles]))
+        return fieldName(F::CorrectTiles) +
                QStringLiteral(" is not of the form n/%1.").arg(GameState().tileCount());
     const FlagSetting& flag = setting::CompleteHelp;
-    if (v[kCompleteHelp] != flag.value(true).second && v[kCompleteHelp] != flag.value(false).second)
-        return fieldName(kCompleteHelp) + QStringLiteral(" is neither TRUE nor FALSE.");
-    if (v[kSex] != kMale && v[kSex] != kFemale)
-        return fieldName(kSex) + QStringLiteral(" is neither Male nor Female.");
+    if (v[F::CompleteHelp] != flag.value(true).second &&
+        v[F::CompleteHelp] != flag.value(false).second)
+        return fieldName(F::CompleteHelp) + QStringLiteral(" is neither TRUE nor FALSE.");
+    if (v[F::Sex] != kMaleText && v[F::Sex] != kFemaleText)
+        return fieldName(F::Sex) + QStringLiteral(" is neither Male nor Female.");
+    if (!ageRanges().contains(v[F::Age]))
+        return fieldName(F::Age) + QStringLiteral(" is none of the form's entries.");
+    if (!incomeRanges().contains(v[F::Income]))
+        return fieldName(F::Income) + QStringLiteral(" is none of the form's entries.");
     if (!entryComplete(entryInputs(v)))
         return QStringLiteral("a personal field is blank, which the form does not send.");
     return QString();
@@ -136,18 +118,21 @@ QString fieldProblem(const QString& fileName, const QStringList& v) {
 
 // The record's fields as the form would write these values, against the file's.
 QString writingProblem(const SplitRecord& split, const QByteArray& bytes) {
-    const EntryRecord record(entryInputs(split.values));
-    for (int field = 0; field < EntryRecord::kFieldCount; ++field)
-        if (record.fields().at(field) != split.fields.at(field))
-            return fieldName(field) + QStringLiteral(" is not quoted as the form quotes it.");
+    const EntryRecord record(entryInputs(Values{split.values}));
+    for (const RecordColumn& column : kRecordColumns)
+        if (record.fields().at(int(column.field)) != split.fields.at(int(column.field)))
+            return fieldName(column.field) +
+                   QStringLiteral(" is not quoted as the form quotes it.");
     if (record.fileBytes() != bytes)
         return QStringLiteral("the file is not written as the form writes a record.");
     return QString();
 }
 
-// A name from outside, safe to print on a terminal: control characters as \xNN.
+} // namespace
+
 QString printable(const QString& text) {
     QString shown;
+    shown.reserve(text.size());
     for (const QChar c : text) {
         const char16_t u = c.unicode();
         if (u < 0x20 || (u >= 0x7f && u < 0xa0))
@@ -157,8 +142,6 @@ QString printable(const QString& text) {
     }
     return shown;
 }
-
-} // namespace
 
 SplitRecord splitRecord(const QString& line) {
     SplitRecord split;
@@ -243,48 +226,60 @@ RecordCheck checkRecord(const QString& fileName, const QByteArray& bytes) {
                             .arg(EntryRecord::kFieldCount);
         return check;
     }
-    check.problem = fieldProblem(fileName, split.values);
+    const Values values{split.values};
+    check.problem = fieldProblem(fileName, values);
     if (check.problem.isEmpty())
         check.problem = writingProblem(split, bytes);
     if (check.problem.isEmpty()) {
         check.fields = split.values;
-        check.eligible = split.values[kCompleteHelp] == setting::CompleteHelp.value(false).second &&
-                         pictureComplete(split.values[kCorrectTiles]).value_or(false);
+        check.eligible = values[F::CompleteHelp] == setting::CompleteHelp.value(false).second &&
+                         pictureComplete(values[F::CorrectTiles]).value_or(false);
     }
     return check;
 }
 
 QStringList entryColumns() {
-    return kFieldNames + QStringList{QStringLiteral("Eligible")};
+    QStringList names;
+    for (const RecordColumn& column : kRecordColumns)
+        names.append(QLatin1String(column.name));
+    return names + QStringList{QStringLiteral("Eligible")};
+}
+
+bool looksLikeFormula(const QString& text) {
+    static const QString starters = QStringLiteral("=+-@\uFF1D\uFF0B\uFF0D\uFF20");
+    static const QString breaks = QStringLiteral("\t\r\n");
+    if (text.isEmpty())
+        return false;
+    if (breaks.contains(text.front()))
+        return true;
+    const auto first =
+        std::find_if_not(text.begin(), text.end(), [](QChar c) { return c.isSpace(); });
+    return first != text.end() && starters.contains(*first);
 }
 
 QString tableLine(const QStringList& values) {
-    static const QRegularExpression formula(QStringLiteral("^[=+\\-@\\t\\r]"));
     QStringList fields;
     for (const QString& value : values)
-        fields.append(plainField(value.contains(formula) ? u'\'' + value : value));
+        fields.append(plainField(printable(looksLikeFormula(value) ? u'\'' + value : value)));
     return fields.join(u',') + QStringLiteral("\r\n");
 }
 
 std::optional<CampaignEntry> EntryCollection::add(CampaignEntry entry) {
-    const auto same = std::find_if(entries_.begin(), entries_.end(), [&entry](const auto& kept) {
-        return kept.installationCode() == entry.installationCode();
-    });
-    if (same == entries_.end()) {
-        entries_.append(std::move(entry));
+    const QString code = entry.installationCode();
+    const auto [same, added] = entries_.try_emplace(code, std::move(entry));
+    if (added)
         return std::nullopt;
-    }
-    if (entry.uploaded < same->uploaded)
+    if (entry.uploaded < same->second.uploaded)
         return entry;
-    std::swap(*same, entry);
+    std::swap(same->second, entry);
     return entry;
 }
 
 QList<CampaignEntry> EntryCollection::entries() const {
-    QList<CampaignEntry> sorted = entries_;
-    std::sort(sorted.begin(), sorted.end(), [](const auto& a, const auto& b) {
-        return a.installationCode() < b.installationCode();
-    });
+    QList<CampaignEntry> sorted;
+    sorted.reserve(qsizetype(entries_.size()));
+    for (const auto& [code, entry] : entries_)
+        sorted.append(entry);
     return sorted;
 }
 

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <map>
 #include <optional>
 
 class QTextStream;
@@ -42,8 +43,9 @@ SplitRecord splitRecord(const QString& line);
 
 // Checks one uploaded file, named `fileName` (without a folder), against the entry
 // record: UTF-8, one record ending in CR LF, 17 fields written as the form writes
-// them, the installation code's shape and the file's name agreeing, the counters,
-// the correct-tile text, the flag and the sex. Gives the entry's values, or the
+// them, an edition that offers the campaign, the installation code's shape and the
+// file's name agreeing, the counters, the correct-tile text, the flag, the sex and
+// the age and income among the form's entries. Gives the entry's values, or the
 // reason for its rejection.
 struct RecordCheck {
     QStringList fields;
@@ -54,9 +56,16 @@ RecordCheck checkRecord(const QString& fileName, const QByteArray& bytes);
 
 // The column names of the table, the record's 17 fields and "Eligible".
 QStringList entryColumns();
-// One line of the table, CR LF at its end. A field is quoted when it holds a
-// comma, a quote or a line break; a text a spreadsheet would take for a formula
-// (starting with = + - @, a tab or a carriage return) gets a leading apostrophe.
+// Whether a spreadsheet would take the text for a formula: its first character
+// after any blanks is = + - @ or one of their full-width forms (U+FF1D, U+FF0B,
+// U+FF0D, U+FF20), or it starts with a tab or a line break.
+bool looksLikeFormula(const QString& text);
+// A text from outside, safe to print on a terminal: every control character
+// (below 32, 127, and U+0080 to U+009F) written as \xNN, two lower-case hex digits.
+QString printable(const QString& text);
+// One line of the table, CR LF at its end: each value printable, with a leading
+// apostrophe when it looks like a formula, and quoted when it holds a comma or a
+// quote.
 QString tableLine(const QStringList& values);
 
 // The entries kept from many files: one per installation, the latest upload.
@@ -70,7 +79,7 @@ public:
     QList<CampaignEntry> eligibleEntries() const;
 
 private:
-    QList<CampaignEntry> entries_;
+    std::map<QString, CampaignEntry> entries_; // by installation code
 };
 
 // The winner's place among `count` eligible entries (sorted by installation code):

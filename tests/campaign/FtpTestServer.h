@@ -15,16 +15,15 @@ namespace tintwork::test {
 
 // The FTP server of ftp_server.py (pyftpdlib, run by Debian's python3) on
 // 127.0.0.1 at a free port, with a home folder of its own; stopped with this object.
+// Its pyftpdlib modes require TLS, with a certificate that a client trusts through
+// caFile(), unless told to speak plain FTP.
 class FtpTestServer {
 public:
     struct Options {
-        // plain, tls, slow, stall, auth-silent, refuse-auth-silent, stor-silent,
-        // closed-data
-        QString mode = QStringLiteral("plain");
+        // ftp, slow, stor-silent, closed-data, stall, auth-silent, refuse-auth-silent
+        QString mode = QStringLiteral("ftp");
         QString password{};
-        QString certFile{}; // tls
-        QString keyFile{};
-        bool requireTls = false;
+        bool tls = true;    // false: plain FTP, as a server that offers no TLS
         double delay = 0.5; // slow: seconds before every reply
     };
 
@@ -51,11 +50,9 @@ public:
                             QString::number(options.delay),
                             QStringLiteral("--commands"),
                             commandLog()};
-        if (!options.certFile.isEmpty())
-            args << QStringLiteral("--cert") << options.certFile << QStringLiteral("--key")
-                 << options.keyFile;
-        if (options.requireTls)
-            args << QStringLiteral("--require-tls");
+        tls_ = options.tls;
+        if (tls_)
+            args << QStringLiteral("--tls-dir") << tlsFolder().path();
         process_.setProcessChannelMode(QProcess::SeparateChannels);
         process_.start(QStringLiteral("/usr/bin/python3"), args);
         if (!process_.waitForStarted(5000)) {
@@ -105,6 +102,10 @@ public:
     bool waitForPhase(const QByteArray& name) { return announced("PHASE") == name; }
 
     int port() const { return port_; }
+    // The server's certificate, to trust as the CAFile; empty for plain FTP.
+    QString caFile() const {
+        return tls_ ? tlsFolder().filePath(QStringLiteral("cert.pem")) : QString();
+    }
     QString home() const { return home_.path(); }
     QByteArray file(const QString& name) const {
         QFile f(QDir(home_.path()).filePath(name));
@@ -118,6 +119,11 @@ public:
     }
 
 private:
+    // One certificate for every server of the process: openssl runs once.
+    static const QTemporaryDir& tlsFolder() {
+        static const QTemporaryDir folder;
+        return folder;
+    }
     QString commandLog() const { return log_.filePath(QStringLiteral("commands.log")); }
 
     QString script_;
@@ -125,6 +131,7 @@ private:
     QTemporaryDir home_;
     QTemporaryDir log_; // apart from the home, so that it is no file of the account
     int port_ = 0;
+    bool tls_ = true;
 };
 
 } // namespace tintwork::test

@@ -6,31 +6,36 @@ folder, prints "PORT <number>" on its first line of output once it accepts
 connections, and runs until it is terminated.
 
 Modes:
-  plain  pyftpdlib, no TLS
-  tls    pyftpdlib with explicit TLS (AUTH TLS) from --cert/--key; with
-         --require-tls it refuses to log in or move data without it
-  slow   pyftpdlib, every reply held back by --delay seconds
-  stall  greets, then never answers again (a server that stops answering)
+  ftp                 pyftpdlib
+  slow                pyftpdlib, every reply held back by --delay seconds
+  stor-silent         pyftpdlib, but the reply to a stored file (226) is never sent
+  closed-data         pyftpdlib, but it names, for the data connection, a port on
+                      which nothing listens (printed as "DATAPORT <number>")
+  stall               greets, then never answers again (a server that stops answering)
   auth-silent         greets, answers AUTH with 234 and then stays silent, so the
                       client waits in its TLS handshake
   refuse-auth-silent  greets, refuses AUTH with 500 (as a plain FTP server does) and
                       then answers nothing more
-  stor-silent         pyftpdlib, but the reply to a stored file (226) is never sent
-  closed-data         logs in anyone and names, for the data connection, a port on
-                      which nothing listens (printed as "DATAPORT <number>")
+
+With --tls-dir DIR the pyftpdlib modes take explicit TLS (AUTH TLS) and require it
+for the login and for every data connection. Their certificate, for 127.0.0.1, is
+DIR/cert.pem, which a client trusts as its CAFile; openssl makes it (and
+DIR/key.pem) when it is not there yet. Without --tls-dir they speak plain FTP.
 
 The silent modes print "PHASE <name>" once the client has reached the wait
 ("PHASE auth": in its TLS handshake, "PHASE stor": for the stored file's reply,
 "PHASE held": for the answer to its first command, once per connection).
 
-With --commands FILE every command line that the server receives (pyftpdlib
-modes) is appended to FILE.
+With --commands FILE every command line that the server receives is appended to
+FILE.
 """
 
 import argparse
 import os
 import socket
+import subprocess
 import sys
+import tempfile
 import threading
 import time
 
@@ -75,6 +80,40 @@ def phase(name):
     print("PHASE %s" % name, flush=True)
 
 
+def log_command(args, line):
+    if args.commands:
+        with open(args.commands, "a") as log:
+            log.write(line + "\n")
+
+
+def closed_port():
+    """A port on 127.0.0.1 on which nothing listens."""
+    probe = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+    probe.bind(("127.0.0.1", 0))
+    port = probe.getsockname()[1]
+    probe.close()
+    return port
+
+
+def certificate(folder):
+    """The certificate and key in the folder, made by openssl when not there yet."""
+    cert, key = os.path.join(folder, "cert.pem"), os.path.join(folder, "key.pem")
+    if not os.path.exists(cert):
+        os.makedirs(folder, exist_ok=True)
+        draft = tempfile.mkdtemp(dir=folder)
+        subprocess.run(["openssl", "req", "-x509", "-newkey", "ec", "-pkeyopt",
+                        "ec_paramgen_curve:prime256v1", "-nodes", "-keyout",
+                        os.path.join(draft, "key.pem"), "-out", os.path.join(draft, "cert.pem"),
+                        "-days", "2", "-subj", "/CN=127.0.0.1", "-addext",
+                        "subjectAltName=IP:127.0.0.1"],
+                       check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        # The key first: a certificate in place says that both are there.
+        os.replace(os.path.join(draft, "key.pem"), key)
+        os.replace(os.path.join(draft, "cert.pem"), cert)
+        os.rmdir(draft)
+    return cert, key
+
+
 def run_scripted(args):
     """A server of a few lines for the modes that pyftpdlib cannot play."""
     listener = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
@@ -83,39 +122,11 @@ def run_scripted(args):
     listener.listen(8)
     announce(listener.getsockname()[1])
 
-    def closed_port():
-        probe = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
-        probe.bind(("127.0.0.1", 0))
-        port = probe.getsockname()[1]
-        probe.close()
-        return port
-
-    def serve_closed_data(conn):
-        port = closed_port()
-        print("DATAPORT %d" % port, flush=True)
-        replies = {
-            b"USER": b"331 Password required.",
-            b"PASS": b"230 Logged in.",
-            b"PWD": b'257 "/" is the current directory.',
-            b"TYPE": b"200 Type set.",
-            b"EPSV": b"229 Entering extended passive mode (|||%d|)." % port,
-            b"PASV": b"227 Entering passive mode (127,0,0,1,%d,%d)." % (port // 256, port % 256),
-            b"QUIT": b"221 Goodbye.",
-        }
-        for line in conn.makefile("rb"):
-            verb = line.split()[0].upper() if line.split() else b""
-            conn.sendall(replies.get(verb, b"502 Command not implemented.") + b"\r\n")
-            if verb == b"QUIT":
-                break
-        conn.close()
-
     def serve(conn):
         conn.sendall(b"220 Tintwork test server ready.\r\n")
-        if args.mode == "closed-data":
-            serve_closed_data(conn)
-            return
         lines = conn.makefile("rb")
         for line in lines:
+            log_command(args, line.decode("utf-8", "replace").rstrip("\r\n"))
             if not line.upper().startswith(b"AUTH"):
                 continue  # silent from here on
             if args.mode == "auth-silent":
@@ -132,65 +143,71 @@ def run_scripted(args):
         threading.Thread(target=serve, args=(conn,), daemon=True).start()
 
 
+def base_handler(args):
+    """pyftpdlib's handler, with TLS required when the server has a certificate."""
+    from pyftpdlib.handlers import FTPHandler, TLS_DTPHandler, TLS_FTPHandler
+
+    if not args.tls_dir:
+        class Plain(FTPHandler):
+            pass
+        return Plain
+
+    class DataHandler(TLS_DTPHandler):
+        # pyftpdlib closes a data channel that is readable before its
+        # transfer command has arrived; during the TLS handshake the
+        # channel must stay readable, or the handshake is cut off.
+        def readable(self):
+            if self._ssl_accepting:
+                return True
+            return super().readable()
+
+    class Secure(TLS_FTPHandler):
+        pass
+
+    Secure.certfile, Secure.keyfile = certificate(args.tls_dir)
+    Secure.dtp_handler = DataHandler
+    Secure.tls_control_required = True
+    Secure.tls_data_required = True
+    return Secure
+
+
 def make_handler(args):
     from pyftpdlib.authorizers import DummyAuthorizer
-    from pyftpdlib.handlers import FTPHandler
 
     authorizer = DummyAuthorizer()
     authorizer.add_user(args.user, args.password, args.home, perm="elradfmwMT")
+    base = base_handler(args)
 
-    if args.mode == "tls":
-        from pyftpdlib.handlers import TLS_DTPHandler, TLS_FTPHandler
-
-        class DataHandler(TLS_DTPHandler):
-            # pyftpdlib closes a data channel that is readable before its
-            # transfer command has arrived; during the TLS handshake the
-            # channel must stay readable, or the handshake is cut off.
-            def readable(self):
-                if self._ssl_accepting:
-                    return True
-                return super().readable()
-
-        class Handler(TLS_FTPHandler):
-            pass
-
-        Handler.certfile = args.cert
-        Handler.keyfile = args.key
-        Handler.dtp_handler = DataHandler
-        Handler.tls_control_required = args.require_tls
-        Handler.tls_data_required = args.require_tls
-    elif args.mode == "slow":
-        class Handler(FTPHandler):
-            def respond(self, resp, logfun=None):
+    class Handler(base):
+        def respond(self, resp, logfun=None):
+            if args.mode == "slow":
                 time.sleep(args.delay)
-                if logfun is None:
-                    super().respond(resp)
-                else:
-                    super().respond(resp, logfun)
-    elif args.mode == "stor-silent":
-        class Handler(FTPHandler):
-            def respond(self, resp, logfun=None):
-                if resp.startswith("226"):
-                    phase("stor")  # the file is stored; its reply never goes
-                    return
-                if logfun is None:
-                    super().respond(resp)
-                else:
-                    super().respond(resp, logfun)
-    else:
-        class Handler(FTPHandler):
-            pass
-
-    if args.commands:
-        # Every command line as received, so tests can tell what the client sent.
-        received = Handler.pre_process_command
+            if args.mode == "stor-silent" and resp.startswith("226"):
+                phase("stor")  # the file is stored; its reply never goes
+                return
+            if logfun is None:
+                super().respond(resp)
+            else:
+                super().respond(resp, logfun)
 
         def pre_process_command(self, line, cmd, arg):
-            with open(args.commands, "a") as log:
-                log.write(line + "\n")
-            return received(self, line, cmd, arg)
+            # Every command line as received, so tests can tell what the client sent.
+            log_command(args, line)
+            return super().pre_process_command(line, cmd, arg)
 
-        Handler.pre_process_command = pre_process_command
+    if args.mode == "closed-data":
+        port = closed_port()
+
+        def ftp_EPSV(self, line):
+            print("DATAPORT %d" % port, flush=True)
+            self.respond("229 Entering extended passive mode (|||%d|)." % port)
+
+        def ftp_PASV(self, line):
+            print("DATAPORT %d" % port, flush=True)
+            self.respond("227 Entering passive mode (127,0,0,1,%d,%d)." % (port // 256, port % 256))
+
+        Handler.ftp_EPSV = ftp_EPSV
+        Handler.ftp_PASV = ftp_PASV
 
     Handler.authorizer = authorizer
     Handler.auth_failed_timeout = 0.1  # a refused login answers (nearly) at once
@@ -212,22 +229,20 @@ def run_ftp(args):
 
 def main():
     parser = argparse.ArgumentParser()
-    parser.add_argument("--mode", choices=["plain", "tls", "slow", "stall", "auth-silent",
-                                           "refuse-auth-silent", "stor-silent", "closed-data"],
-                        default="plain")
+    parser.add_argument("--mode", choices=["ftp", "slow", "stor-silent", "closed-data", "stall",
+                                           "auth-silent", "refuse-auth-silent"],
+                        default="ftp")
     parser.add_argument("--home", default=".")
     parser.add_argument("--user", default="tintwork")
     parser.add_argument("--password", default="")
-    parser.add_argument("--cert")
-    parser.add_argument("--key")
+    parser.add_argument("--tls-dir", help="folder of the certificate; TLS is then required")
     parser.add_argument("--delay", type=float, default=0.5)
-    parser.add_argument("--require-tls", action="store_true")
     parser.add_argument("--commands", help="file to which every command line received is appended")
     args = parser.parse_args()
     exit_with_parent()
     if args.mode == "stall":
         run_stall(args)
-    elif args.mode in ("auth-silent", "refuse-auth-silent", "closed-data"):
+    elif args.mode in ("auth-silent", "refuse-auth-silent"):
         run_scripted(args)
     else:
         run_ftp(args)

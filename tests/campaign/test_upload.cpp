@@ -1,6 +1,7 @@
 // The upload of the entry record against a real FTP server (pyftpdlib on
-// 127.0.0.1): the states in the status bar, the message boxes, time-outs,
-// a second Submit during a transfer, and TLS.
+// 127.0.0.1, with TLS unless a test says otherwise): the states in the status
+// bar, the message boxes, time-outs, a second Submit during a transfer, and a
+// server without TLS, which gets nothing.
 #include "EntryFormFixture.h"
 #include "FtpTestServer.h"
 #include "campaign/SubForm.h"
@@ -13,7 +14,6 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <QtTest>
 
 #include <netinet/in.h>
@@ -47,6 +47,7 @@ class TestUpload : public QObject, test::EntryFormFixture {
     Q_OBJECT
     std::unique_ptr<test::FtpTestServer> server;
     QList<int> states;
+    bool trustServer = true; // the settings name the server's certificate as the CAFile
 
     void submit() {
         QTest::mouseClick(form().findChild<QPushButton*>(QStringLiteral("CmdSubmit")),
@@ -64,10 +65,12 @@ class TestUpload : public QObject, test::EntryFormFixture {
                        const QString& more = QString()) {
         QFile ini(state.programFile(QStringLiteral("campaign.ini")));
         QVERIFY(ini.open(QIODevice::WriteOnly));
-        ini.write(QStringLiteral("[Server]\nHost=%1\nPort=%2\nUser=tintwork\nPassword=%3\n%4")
+        const QString caFile = server && trustServer ? server->caFile() : QString();
+        ini.write(QStringLiteral("[Server]\nHost=%1\nPort=%2\nUser=tintwork\nPassword=%3\n%4%5")
                       .arg(host)
                       .arg(port)
-                      .arg(password, more)
+                      .arg(password, more,
+                           caFile.isEmpty() ? QString() : QStringLiteral("CAFile=%1\n").arg(caFile))
                       .toUtf8());
     }
     test::FakeMessageBox::Shown onlyBox() {
@@ -92,6 +95,7 @@ private slots:
         form().findChild<QComboBox*>(QStringLiteral("CmbIncome"))->setCurrentIndex(0);
         text("TxtOccupation")->setText(QStringLiteral("Teacher"));
         states.clear();
+        trustServer = true;
         connect(&form().transfer(), &LazyTransfer::StateChanged, this,
                 [this](UploadState s) { states.append(int(s)); });
     }
@@ -114,6 +118,11 @@ private slots:
         QVERIFY(recordFile().startsWith("Gold,123-123-123-123,"));
         QCOMPARE(server->files(), QStringList{kRemoteName});
         QCOMPARE(server->file(kRemoteName), recordFile());
+        // Encrypted from before the login, the data too, and to the end.
+        const QByteArray commands = server->commands();
+        QVERIFY2(commands.startsWith("AUTH TLS\n") && commands.contains("\nPROT P\n") &&
+                     !commands.contains("CCC"),
+                 commands.constData());
     }
 
     void refusedLoginShowsTheServersReply() {
@@ -160,17 +169,6 @@ private slots:
         // The settings' 2 s time-out ended it, as the box says, not the default of 20 s.
         QCOMPARE(onlyBox().text, QStringLiteral("Error: The server gave no answer in 2 s."));
         QCOMPARE(states.mid(0, 5), QList<int>({1, 2, 3, 4, 11}));
-        verifyFormUsable();
-    }
-
-    // A server that refuses the TLS probe, as a plain FTP server does, and then
-    // goes silent: the box tells the silence, not the refusal of the probe.
-    void refusedTlsProbeThenSilenceReadsAsSilence() {
-        QVERIFY(startServer({.mode = QStringLiteral("refuse-auth-silent"), .password = kPassword}));
-        writeSettings(QStringLiteral("127.0.0.1"), server->port(), kPassword,
-                      QStringLiteral("ConnectTimeout=2\nResponseTimeout=2\n"));
-        submit();
-        QCOMPARE(onlyBox().text, QStringLiteral("Error: The server gave no answer in 2 s."));
         verifyFormUsable();
     }
 
@@ -306,17 +304,12 @@ private slots:
         QVERIFY(server->files().isEmpty());
     }
 
-    void uploadOverTls() {
-        QTemporaryDir certs;
-        QVERIFY(makeCertificate(certs.path()));
-        QVERIFY(QFile::copy(certs.filePath(QStringLiteral("cert.pem")),
-                            state.programFile(QStringLiteral("campaign-ca.pem"))));
-        QVERIFY(startServer({.mode = QStringLiteral("tls"),
-                             .password = kPassword,
-                             .certFile = certs.filePath(QStringLiteral("cert.pem")),
-                             .keyFile = certs.filePath(QStringLiteral("key.pem")),
-                             .requireTls = true}));
-        // The server refuses to log in or store anything without TLS.
+    // A CAFile named relative to campaign.ini, as shipped beside the program.
+    void caFileBesideTheSettings() {
+        QVERIFY(startServer({.password = kPassword}));
+        QVERIFY(
+            QFile::copy(server->caFile(), state.programFile(QStringLiteral("campaign-ca.pem"))));
+        trustServer = false;
         writeSettings(QStringLiteral("127.0.0.1"), server->port(), kPassword,
                       QStringLiteral("CAFile=campaign-ca.pem\n"));
         submit();
@@ -326,38 +319,47 @@ private slots:
         QCOMPARE(server->file(kRemoteName), recordFile());
     }
 
+    // Without a CAFile the system's certificates are the judges, and they do not
+    // know the test server's.
     void untrustedCertificateIsRefused() {
-        QTemporaryDir certs;
-        QVERIFY(makeCertificate(certs.path()));
-        QVERIFY(startServer({.mode = QStringLiteral("tls"),
-                             .password = kPassword,
-                             .certFile = certs.filePath(QStringLiteral("cert.pem")),
-                             .keyFile = certs.filePath(QStringLiteral("key.pem"))}));
+        QVERIFY(startServer({.password = kPassword}));
+        trustServer = false;
         writeSettings(QStringLiteral("127.0.0.1"), server->port(), kPassword);
         submit();
         QCOMPARE(onlyBox().text, QStringLiteral("Error: The server's certificate is not trusted."));
         QVERIFY(server->files().isEmpty());
+        QVERIFY2(!server->commands().contains("PASS"), server->commands().constData());
         verifyFormUsable();
     }
 
-    // A CAFile says the server was set up for TLS: a server without it never
-    // sees the account.
-    void caFileRequiresTls() {
-        QTemporaryDir certs;
-        QVERIFY(makeCertificate(certs.path()));
-        QVERIFY(QFile::copy(certs.filePath(QStringLiteral("cert.pem")),
-                            state.programFile(QStringLiteral("campaign-ca.pem"))));
-        QVERIFY(startServer({.password = kPassword}));
+    // A server that offers no TLS (an impostor on the player's network, say)
+    // never sees the account or the record, with or without a CAFile, and the
+    // player is told why.
+    void serverWithoutTlsGetsNothing_data() {
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<QString>("more");
+        QTest::newRow("plain FTP, the system's certificates") << "ftp"
+                                                              << "";
+        QTest::newRow("plain FTP, a CAFile") << "ftp"
+                                             << "CAFile=/etc/ssl/certs/ca-certificates.crt\n";
+        QTest::newRow("AUTH refused, then silence") << "refuse-auth-silent"
+                                                    << "";
+    }
+    void serverWithoutTlsGetsNothing() {
+        QFETCH(QString, mode);
+        QFETCH(QString, more);
+        QVERIFY(startServer({.mode = mode, .password = kPassword, .tls = false}));
         writeSettings(QStringLiteral("127.0.0.1"), server->port(), kPassword,
-                      QStringLiteral("CAFile=campaign-ca.pem\n"));
+                      more + QStringLiteral("ConnectTimeout=5\nResponseTimeout=5\n"));
         submit();
-        QCOMPARE(onlyBox().text,
-                 QStringLiteral("Error: The server offers no encrypted connection, which the "
-                                "campaign settings require; nothing was sent."));
+        QCOMPARE(onlyBox().text, QStringLiteral("Error: The server does not offer a secure "
+                                                "connection, so nothing was sent."));
         const QByteArray commands = server->commands();
         QVERIFY2(commands.startsWith("AUTH") && !commands.contains("USER") &&
-                     !commands.contains("PASS") && !commands.contains(kPassword.toUtf8()),
+                     !commands.contains("PASS") && !commands.contains("STOR") &&
+                     !commands.contains(kPassword.toUtf8()),
                  commands.constData());
+        QVERIFY(server->files().isEmpty());
         verifyFormUsable();
     }
 
@@ -425,18 +427,6 @@ private slots:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         qInfo("the unloaded form's connection went in %lld ms", qlonglong(gone.elapsed()));
         QCOMPARE(server->files().isEmpty(), !stored);
-    }
-
-private:
-    // A self-signed certificate for 127.0.0.1, made by openssl.
-    static bool makeCertificate(const QString& folder) {
-        QProcess openssl;
-        openssl.setWorkingDirectory(folder);
-        openssl.start(QStringLiteral("openssl"),
-                      {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", "key.pem",
-                       "-out", "cert.pem", "-days", "2", "-subj", "/CN=127.0.0.1", "-addext",
-                       "subjectAltName=IP:127.0.0.1"});
-        return openssl.waitForFinished(30000) && openssl.exitCode() == 0;
     }
 };
 

@@ -85,10 +85,9 @@ private slots:
                                          << "The connection to the server was lost.";
         QTest::newRow("lost while reading") << F::ConnectionLost << "220 Hello." << true << 0
                                             << "The connection to the server was lost.";
-        QTest::newRow("no TLS though required")
-            << F::TlsRequired << "500 AUTH not understood." << true << 0
-            << "The server offers no encrypted connection, which the campaign settings require; "
-               "nothing was sent.";
+        QTest::newRow("no TLS") << F::TlsRequired << "500 AUTH not understood." << true << 0
+                                << "The server does not offer a secure connection, so nothing "
+                                   "was sent.";
         QTest::newRow("untrusted certificate") << F::UntrustedCertificate << "234 Go." << true << 0
                                                << "The server's certificate is not trusted.";
         QTest::newRow("unreadable CA file") << F::CaFileUnreadable << "" << false << 0

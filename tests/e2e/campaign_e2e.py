@@ -2,8 +2,10 @@
 """The campaign end to end, for a build of another edition than "Demo": the last
 exchange by key presses completes the picture, Yes joins the campaign, the entry
 form is filled in by mouse and keys, Submit writes the record file into the
-player's data folder and uploads it to a test FTP server, where the record is
-found. Then, each from a fresh start:
+player's data folder and uploads it over TLS to a test FTP server, where the
+record is found. Then, each from a fresh start:
+- a server that offers no TLS gets neither the password nor the record, and the
+  player gets a message box;
 - a refused login shows the real message box; Enter closes it and Alt+B sends
   the record again, which arrives;
 - Ctrl+X, and SIGTERM, while a silent server holds the upload end the program
@@ -65,13 +67,19 @@ SUBMIT = centre((0, 0), 2760, 5280, 1000, 405)
 
 
 class FtpServer:
-    def __init__(self, mode="plain"):
+    """The test FTP server; its pyftpdlib modes require TLS, with a certificate in
+    `tls_dir` (made there by the first server) that the game trusts as its CAFile,
+    unless tls_dir is None: then it speaks plain FTP."""
+
+    def __init__(self, tls_dir, mode="ftp"):
         self.home = tempfile.mkdtemp(prefix="tw-e2e-ftp-")
         # Outside the home, where the records are looked for.
         self.log = tempfile.NamedTemporaryFile(prefix="tw-e2e-ftp-commands-", delete=False).name
+        tls = ["--tls-dir", tls_dir] if tls_dir else []
+        self.ca_file = os.path.join(tls_dir, "cert.pem") if tls_dir else None
         self.proc = subprocess.Popen(
             ["/usr/bin/python3", FTP_SERVER, "--mode", mode, "--home",
-             self.home, "--password", PASSWORD, "--commands", self.log],
+             self.home, "--password", PASSWORD, "--commands", self.log, *tls],
             stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
         line = self.proc.stdout.readline()
         if not line.startswith("PORT "):
@@ -98,10 +106,14 @@ class FtpServer:
         except Failure:
             return []
 
+    def commands(self):
+        """The command lines received so far."""
+        with open(self.log, "rb") as log:
+            return [line.strip() for line in log]
+
     def goodbyes(self):
         """How many times a client has said QUIT so far."""
-        with open(self.log, "rb") as log:
-            return sum(1 for line in log if line.strip().upper() == b"QUIT")
+        return sum(1 for line in self.commands() if line.upper() == b"QUIT")
 
     def wait_goodbye(self, after):
         """Waits for a QUIT beyond the first `after`: the client's upload has ended
@@ -119,6 +131,13 @@ def write_settings(folder, port, password=PASSWORD, more=""):
     with open(os.path.join(folder, "campaign.ini"), "w") as ini:
         ini.write(f"[Server]\nHost=127.0.0.1\nPort={port}\nUser=tintwork\nPassword={password}\n"
                   + more)
+
+
+def write_server_settings(folder, server, password=PASSWORD, more=""):
+    """The game's campaign.ini for this test server, whose certificate it trusts."""
+    if server.ca_file:
+        more += f"CAFile={server.ca_file}\n"
+    write_settings(folder, server.port, password, more)
 
 
 def record_path(s):
@@ -242,13 +261,13 @@ def upload(s, game, server):
 
 def retry_after_refused_login(s, game, server):
     folder = os.path.dirname(game.program)
-    write_settings(folder, server.port, password="not-the-password")
+    write_server_settings(folder, server, password="not-the-password")
     form = game.open_entry_form()
     game.fill(form)
     s.keys("alt+b")
     box = s.wait_window("Tintwork")  # the real message box, in the program's title
     s.screenshot("refused-login")
-    write_settings(folder, server.port)  # read again by the next upload
+    write_server_settings(folder, server)  # read again by the next upload
     s.keys("Return")
     if not s.window_gone("Tintwork"):
         raise Failure(f"Enter did not close the message box {box}")
@@ -263,10 +282,34 @@ def retry_after_refused_login(s, game, server):
     s.exit_with_ctrl_x(game.wid)
 
 
+def server_without_tls(s, game, impostor):
+    """A server that offers no TLS, as an impostor on the player's network would
+    be: the program leaves before the login and tells the player in a box (whose
+    text test_upload checks; the screenshot shows it)."""
+    folder = os.path.dirname(game.program)
+    write_server_settings(folder, impostor)
+    submit = game.fill(game.open_entry_form())
+    submit()
+    box = s.wait_window("Tintwork")
+    s.screenshot("server-without-tls")
+    s.focus(box)
+    s.keys("Return")
+    if not s.window_gone("Tintwork"):
+        raise Failure(f"Enter did not close the message box {box}")
+    received = impostor.commands()
+    print(f"a server without TLS received: {received}")
+    if not received or any(line.split()[0].upper() not in (b"AUTH", b"QUIT")
+                           for line in received if line):
+        raise Failure(f"a server without TLS received more than the TLS probe: {received}")
+    if impostor.records():
+        raise Failure("a server without TLS received the record")
+    s.exit_with_ctrl_x(game.wid)
+
+
 def quit_during_upload(s, game, silent, how):
     """A silent server holds the upload; the quit must still end the program, long
     before the server's silence would end the upload (a time-out of 600 s)."""
-    write_settings(os.path.dirname(game.program), silent.port,
+    write_server_settings(os.path.dirname(game.program), silent,
                    more=f"ResponseTimeout={SILENCE_S}\n")
     submit = game.fill(game.open_entry_form())
     submit()
@@ -293,7 +336,7 @@ def stuck_phase(s, game, server, phase):
     the stored file): Esc hides the form and the board answers a key at once; SIGTERM
     ends the program with the game saved. The server would keep it waiting for the
     whole time-out of 600 s."""
-    write_settings(os.path.dirname(game.program), server.port,
+    write_server_settings(os.path.dirname(game.program), server,
                    more=f"ConnectTimeout={SILENCE_S}\nResponseTimeout={SILENCE_S}\n")
     form = game.fill(game.open_entry_form())
     form()
@@ -353,7 +396,7 @@ def second_sigterm(s, game, silent):
         long_sound.setparams(real.getparams())
         long_sound.writeframes(LONG_SOUND_SAMPLE * real.getnchannels() * real.getframerate() * 60)
     try:
-        write_settings(folder, silent.port, more=f"ResponseTimeout={SILENCE_S}\n")
+        write_server_settings(folder, silent, more=f"ResponseTimeout={SILENCE_S}\n")
         submit = game.fill(game.open_entry_form())
         submit()
         silent.wait_phase("held")
@@ -394,7 +437,7 @@ def installed(s, edition, program, server):
         if r.returncode != 0:
             raise Failure(f"{' '.join(step)}: {r.stdout}{r.stderr}")
     folder = os.path.join(prefix, install_folder(s.build_dir))
-    write_settings(folder, server.port)
+    write_server_settings(folder, server)
     os.chmod(folder, stat.S_IRUSR | stat.S_IXUSR | stat.S_IRGRP | stat.S_IXGRP)
     try:
         game = Campaign(s, edition, os.path.join(folder, program))
@@ -404,29 +447,35 @@ def installed(s, edition, program, server):
 
 
 def run(s, edition, built_program):
-    plain = FtpServer()
-    silent = FtpServer("stall")
+    tls_dir = os.path.join(s.tmp, "tls")
+    secure = FtpServer(tls_dir)
+    silent = FtpServer(tls_dir, "stall")
     try:
         game = Campaign(s, edition, s.program_copy(built_program))
-        write_settings(os.path.dirname(game.program), plain.port)
+        write_server_settings(os.path.dirname(game.program), secure)
         game.first_run()
-        upload(s, game, plain)
-        os.remove(os.path.join(plain.home, plain.records()[0]))
-        retry_after_refused_login(s, game, plain)
+        upload(s, game, secure)
+        os.remove(os.path.join(secure.home, secure.records()[0]))
+        impostor = FtpServer(None)
+        try:
+            server_without_tls(s, game, impostor)
+        finally:
+            impostor.close()
+        retry_after_refused_login(s, game, secure)
         quit_during_upload(s, game, silent, "ctrl+x")
         quit_during_upload(s, game, silent, "SIGTERM")
         for mode, phase in (("auth-silent", "auth"), ("stor-silent", "stor")):
-            stuck = FtpServer(mode)
+            stuck = FtpServer(tls_dir, mode)
             try:
                 stuck_phase(s, game, stuck, phase)
             finally:
                 stuck.close()
         second_sigterm(s, game, silent)
-        os.remove(os.path.join(plain.home, plain.records()[0]))
+        os.remove(os.path.join(secure.home, secure.records()[0]))
         os.remove(record_path(s))
-        installed(s, edition, built_program, plain)
+        installed(s, edition, built_program, secure)
     finally:
-        plain.close()
+        secure.close()
         silent.close()
 
 

@@ -34,7 +34,7 @@ namespace {
 
 int open(const QString& path, QTextStream& out) {
     GameState state;
-    const GroupDraw draw = clockSeededDraw();
+    const GroupDraw draw = systemDraw();
     const QString notice = openGame(state, path, QStringLiteral("Demo"), draw);
     loadGame(state, draw);
     const qint32 startMoves = state.Moves;

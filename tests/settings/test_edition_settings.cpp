@@ -1,6 +1,7 @@
 #include "settings/EditionSettings.h"
 #include "settings/Startup.h"
 
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <QtTest>
@@ -89,6 +90,23 @@ private slots:
         QCOMPARE(names, expected);
         QCOMPARE(firstRunValues({QString(), 25}).last(),
                  SettingText(QStringLiteral("Puzzle25"), QStringLiteral("25")));
+    }
+
+    // The shipped draw: codes of the shape ddd-ddd-ddd-ddd, each draw 0..999, and
+    // no two first runs given the same code.
+    void systemDrawGivesCodesOfTheirShape() {
+        const GroupDraw draw = systemDraw();
+        for (int i = 0; i < 1000; ++i) {
+            const int group = draw();
+            QVERIFY2(group >= 0 && group <= 999, qPrintable(QString::number(group)));
+        }
+        static const QRegularExpression shape(QRegularExpression::anchoredPattern(
+            QStringLiteral("[0-9]{3}-[0-9]{3}-[0-9]{3}-[0-9]{3}")));
+        const QString first = makeInstallationCode(systemDraw());
+        const QString second = makeInstallationCode(systemDraw());
+        QVERIFY2(shape.match(first).hasMatch(), qPrintable(first));
+        QVERIFY2(shape.match(second).hasMatch(), qPrintable(second));
+        QVERIFY(first != second);
     }
 
     void countersRead_data() {

@@ -88,6 +88,15 @@ private slots:
         QTest::newRow("commas, quotes, line break as the form quotes them")
             << kFileName << recordBytes(awkward) << "" << true;
 
+        QTest::newRow("an edition without the campaign")
+            << kFileName << damaged("Gold,", "Demo,") << "an edition without the campaign" << false;
+        QTest::newRow("an age the form does not offer")
+            << kFileName << damaged("\"26 to 40\"", "\"27\"")
+            << "field 15 (Age) is none of the form's entries" << false;
+        QTest::newRow("an income the form does not offer")
+            << kFileName << damaged("\"US$2,001 to US$3,000\"", "\"US$2,500\"")
+            << "field 16 (Monthly income) is none of the form's entries" << false;
+
         QTest::newRow("a missing field")
             << kFileName << damaged(",Female,", ",") << "has 16 fields, not 17" << false;
         QTest::newRow("an extra comma in the country")
@@ -179,10 +188,19 @@ private slots:
         QTest::newRow("plain") << QStringList{"a", "b c"} << "a,b c\r\n";
         QTest::newRow("comma and quote")
             << QStringList{"US$1,000", "say \"hi\""} << "\"US$1,000\",\"say \"\"hi\"\"\"\r\n";
-        QTest::newRow("line break") << QStringList{"Cook\nBaker"} << "\"Cook\nBaker\"\r\n";
+        QTest::newRow("line break") << QStringList{"Cook\nBaker"} << "Cook\\x0aBaker\r\n";
         QTest::newRow("formula") << QStringList{"=HYPERLINK(\"x\")", "+1", "-2", "@a", "a=b"}
                                  << "\"'=HYPERLINK(\"\"x\"\")\",'+1,'-2,'@a,a=b\r\n";
-        QTest::newRow("tab first") << QStringList{"\tx"} << "'\tx\r\n";
+        QTest::newRow("formula after blanks") << QStringList{"  =1", " \t+A1", "\u3000@a", " a-b"}
+                                              << "'  =1,' \\x09+A1,'\u3000@a, a-b\r\n";
+        QTest::newRow("full-width formula")
+            << QStringList{"\uFF1D1+1", "\uFF0B1", "\uFF0D1", "\uFF20a", " \uFF1D1"}
+            << "'\uFF1D1+1,'\uFF0B1,'\uFF0D1,'\uFF20a,' \uFF1D1\r\n";
+        QTest::newRow("tab first") << QStringList{"\tx"} << "'\\x09x\r\n";
+        QTest::newRow("carriage return first") << QStringList{"\rx"} << "'\\x0dx\r\n";
+        QTest::newRow("control characters")
+            << QStringList{"a\x1b[2Jb", QString(QChar(0)) + u'n', "del\x7f", "c1\u0085\u009b|"}
+            << "a\\x1b[2Jb,\\x00n,del\\x7f,c1\\x85\\x9b|\r\n";
         QTest::newRow("empty") << QStringList{"", ""} << ",\r\n";
     }
     void tableLinesAreQuotedAndDefused() {
@@ -225,6 +243,33 @@ private slots:
         QVERIFY(!run.err.contains(QChar(0x1b)));
 #endif
         QVERIFY(run.err.contains(QStringLiteral("sub: not a regular file.")));
+    }
+
+    // Neither the table nor the reasons carry a control character to the
+    // terminal: the full name's escape sequence and the file's name are shown.
+    void controlCharactersAreShownEscaped() {
+        QTemporaryDir dir;
+        const QDateTime now = QDateTime::currentDateTimeUtc();
+        EntryInputs pasted = fixture();
+        pasted.fullName = QStringLiteral("Ann\x1b]0;owned\x07 Lee\u009b2J");
+        writeFile(dir.filePath(kFileName), recordBytes(pasted), now);
+#ifdef Q_OS_UNIX // Windows allows no control character in a name
+        writeFile(dir.filePath(QStringLiteral("\x1b[2J\u0085.csv")), "x", now);
+#endif
+        const ToolRun run = runTool({dir.path()});
+        QCOMPARE(run.status, 0);
+        QVERIFY2(run.out.contains(QStringLiteral(",Ann\\x1b]0;owned\\x07 Lee\\x9b2J,")),
+                 qPrintable(run.out));
+        const auto controls = [](const QString& text) {
+            return std::count_if(text.begin(), text.end(), [](QChar c) {
+                return c.category() == QChar::Other_Control && c != u'\r' && c != u'\n';
+            });
+        };
+        QCOMPARE(controls(run.out), 0);
+        QCOMPARE(controls(run.err), 0);
+#ifdef Q_OS_UNIX
+        QVERIFY2(run.err.contains(QStringLiteral("\\x1b[2J\\x85.csv: ")), qPrintable(run.err));
+#endif
     }
 
     // Two folders with an entry of one installation each: the later upload is kept.
