@@ -101,6 +101,10 @@ COMPOSITORS = {
 # (the game never sees the pointer). The session gives it a crossing of its own.
 CROSSING_NEEDED = {"weston"}
 
+# The WM_CLASS of clients that a window manager starts to draw its frames, whose
+# windows carry the titles of the windows they frame.
+FRAME_CLIENTS = ("mutter-x11-frames",)
+
 # The unprivileged user that runs a compositor refusing root, and the game in it.
 UNPRIVILEGED = (65534, 65534)
 
@@ -405,13 +409,23 @@ class Session:
             raise Failure(f"xdotool {' '.join(map(str, args))}: {r.stderr.strip()}")
         return r.stdout.strip()
 
+    def windows_named(self, title):
+        """The ids of the mapped windows whose title is exactly `title`: the
+        program's, not another client's that shows the same title (mutter 48
+        draws a window's frame in a client of its own, mutter-x11-frames, whose
+        frame window takes the framed window's title)."""
+        found = self.xdotool("search", "--onlyvisible", "--name", "^" + re.escape(title) + "$",
+                             check=False).split()
+        return [w for w in found if not re.search(r'"(?:%s)"' % "|".join(FRAME_CLIENTS),
+                                                  self.xprop("-id", w, "WM_CLASS"))]
+
     def wait_window(self, title, timeout=30):
         """The id of the first mapped window whose title is exactly `title`."""
         deadline = time.time() + timeout
         while time.time() < deadline:
-            r = self.xdotool("search", "--onlyvisible", "--name", "^" + re.escape(title) + "$", check=False)
-            if r:
-                return r.split()[0]
+            found = self.windows_named(title)
+            if found:
+                return found[0]
             if self.app and self.app.poll() is not None:
                 raise Failure(f"the program ended before '{title}' appeared:\n{self.output()}")
             time.sleep(0.05)
@@ -438,7 +452,7 @@ class Session:
     def window_gone(self, title, timeout=30):
         deadline = time.time() + timeout
         while time.time() < deadline:
-            if not self.xdotool("search", "--onlyvisible", "--name", "^" + re.escape(title) + "$", check=False):
+            if not self.windows_named(title):
                 return True
             time.sleep(0.05)
         return False
