@@ -231,12 +231,21 @@ class Session:
         if name == "fluxbox":
             # Its configuration in the session's folder, not the user's; no
             # wallpaper (whose setter complains in a box of its own), no toolbar.
+            # Where ~/.fluxbox is missing, fluxbox writes its own defaults over
+            # the file given with -rc (toolbar, wallpaper, the desktop's area
+            # cut by the toolbar a moment after start): here it has its own home
+            # with that folder. The configuration's version keeps its updater
+            # from rewriting the file and reconfiguring fluxbox after the start.
+            home = os.path.join(self.tmp, "fluxbox-home")
+            os.makedirs(os.path.join(home, ".fluxbox"), exist_ok=True)
+            env["HOME"] = home
             init = os.path.join(config, "fluxbox-init")
             overlay = os.path.join(config, "fluxbox-overlay")
             with open(overlay, "w") as f:
                 f.write("background: none\n")
             with open(init, "w") as f:
-                f.write(f"session.styleOverlay: {overlay}\n"
+                f.write("session.configVersion: 13\n"
+                        f"session.styleOverlay: {overlay}\n"
                         "session.screen0.toolbar.visible: false\n")
             command = [*command, "-rc", init]
         if name == "kwin":
