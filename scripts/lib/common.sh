@@ -56,3 +56,21 @@ install_missing() {
     grep -qx -- "$p" <<<"$installed" || die "apt-get did not install $p"
   done
 }
+
+# release_clang_version: the major version of this Debian release's own clang
+# (the clang-N its `clang` package depends on: 14 on Debian 12, 19 on 13), whose
+# libFuzzer is libfuzzer-N-dev. Asks apt, updating its lists once if they are
+# missing.
+release_clang_version() {
+  local v
+  v=$(apt-cache depends clang 2>/dev/null | sed -n 's/^ *Depends: clang-\([0-9][0-9]*\)$/\1/p' | head -n1)
+  if [[ -z $v ]]; then
+    local sudo=()
+    [[ $(id -u) -eq 0 ]] || sudo=(sudo)
+    "${sudo[@]}" apt-get -o DPkg::Lock::Timeout=900 update -qq >&2 ||
+      die "Updating apt's package lists failed (apt-get update)"
+    v=$(apt-cache depends clang 2>/dev/null | sed -n 's/^ *Depends: clang-\([0-9][0-9]*\)$/\1/p' | head -n1)
+  fi
+  [[ -n $v ]] || die "apt knows no clang-N that this release's clang package depends on"
+  echo "$v"
+}

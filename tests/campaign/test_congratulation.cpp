@@ -41,7 +41,7 @@ private slots:
         s.editionName = QStringLiteral("Gold");
         forms->loadCongratulation();
         const QPointer<FrmCongratuation> dialog = forms->congratulation();
-        QApplication::setActiveWindow(dialog);
+        dialog->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(dialog));
         QTest::keyClick(dialog->CmdYes, Qt::Key_Escape);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -88,7 +88,8 @@ private slots:
                             : QStringLiteral("If you are interested, please contact our program"));
         QCOMPARE(lines[3], lastLine);
         QVERIFY(dialog->LblMessage->isVisible());
-        QApplication::setActiveWindow(dialog);
+        dialog->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(dialog));
         QTRY_VERIFY(fake->sound.files().contains(QStringLiteral("Applause.wav")));
         QCOMPARE(QApplication::focusWidget(), yesVisible ? dialog->CmdYes : dialog->CmdNo);
         forms->loadCongratulation(); // already loaded: nothing
@@ -102,7 +103,7 @@ private slots:
         s.editionName = QStringLiteral("Gold");
         forms->loadCongratulation();
         FrmCongratuation* dialog = forms->congratulation();
-        QApplication::setActiveWindow(dialog);
+        dialog->activateWindow();
         // The activation has run once the focus is on Yes.
         QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(dialog->CmdYes));
         QCOMPARE(fake->sound.files(), QStringList());

@@ -101,6 +101,10 @@ COMPOSITORS = {
 # (the game never sees the pointer). The session gives it a crossing of its own.
 CROSSING_NEEDED = {"weston"}
 
+# The WM_CLASS of clients that a window manager starts to draw its frames, whose
+# windows carry the titles of the windows they frame.
+FRAME_CLIENTS = ("mutter-x11-frames",)
+
 # The unprivileged user that runs a compositor refusing root, and the game in it.
 UNPRIVILEGED = (65534, 65534)
 
@@ -227,12 +231,21 @@ class Session:
         if name == "fluxbox":
             # Its configuration in the session's folder, not the user's; no
             # wallpaper (whose setter complains in a box of its own), no toolbar.
+            # Where ~/.fluxbox is missing, fluxbox writes its own defaults over
+            # the file given with -rc (toolbar, wallpaper, the desktop's area
+            # cut by the toolbar a moment after start): here it has its own home
+            # with that folder. The configuration's version keeps its updater
+            # from rewriting the file and reconfiguring fluxbox after the start.
+            home = os.path.join(self.tmp, "fluxbox-home")
+            os.makedirs(os.path.join(home, ".fluxbox"), exist_ok=True)
+            env["HOME"] = home
             init = os.path.join(config, "fluxbox-init")
             overlay = os.path.join(config, "fluxbox-overlay")
             with open(overlay, "w") as f:
                 f.write("background: none\n")
             with open(init, "w") as f:
-                f.write(f"session.styleOverlay: {overlay}\n"
+                f.write("session.configVersion: 13\n"
+                        f"session.styleOverlay: {overlay}\n"
                         "session.screen0.toolbar.visible: false\n")
             command = [*command, "-rc", init]
         if name == "kwin":
@@ -405,13 +418,23 @@ class Session:
             raise Failure(f"xdotool {' '.join(map(str, args))}: {r.stderr.strip()}")
         return r.stdout.strip()
 
+    def windows_named(self, title):
+        """The ids of the mapped windows whose title is exactly `title`: the
+        program's, not another client's that shows the same title (mutter 48
+        draws a window's frame in a client of its own, mutter-x11-frames, whose
+        frame window takes the framed window's title)."""
+        found = self.xdotool("search", "--onlyvisible", "--name", "^" + re.escape(title) + "$",
+                             check=False).split()
+        return [w for w in found if not re.search(r'"(?:%s)"' % "|".join(FRAME_CLIENTS),
+                                                  self.xprop("-id", w, "WM_CLASS"))]
+
     def wait_window(self, title, timeout=30):
         """The id of the first mapped window whose title is exactly `title`."""
         deadline = time.time() + timeout
         while time.time() < deadline:
-            r = self.xdotool("search", "--onlyvisible", "--name", "^" + re.escape(title) + "$", check=False)
-            if r:
-                return r.split()[0]
+            found = self.windows_named(title)
+            if found:
+                return found[0]
             if self.app and self.app.poll() is not None:
                 raise Failure(f"the program ended before '{title}' appeared:\n{self.output()}")
             time.sleep(0.05)
@@ -450,7 +473,7 @@ class Session:
     def window_gone(self, title, timeout=30):
         deadline = time.time() + timeout
         while time.time() < deadline:
-            if not self.xdotool("search", "--onlyvisible", "--name", "^" + re.escape(title) + "$", check=False):
+            if not self.windows_named(title):
                 return True
             time.sleep(0.05)
         return False

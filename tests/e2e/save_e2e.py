@@ -132,8 +132,7 @@ def two_copies_test(s, program):
                                      stderr=subprocess.STDOUT))
         deadline = time.time() + 15
         while True:
-            found = s.xdotool("search", "--onlyvisible", "--name", "^Tintwork - \\[Demo\\]$",
-                              check=False).split()
+            found = s.windows_named("Tintwork - [Demo]")
             fresh = [w for w in found if w not in wids]
             if fresh:
                 wids.append(fresh[0])
@@ -228,8 +227,7 @@ def wait_other_window(s, title, other, timeout=30):
     """A mapped window titled `title` other than the window `other`."""
     deadline = time.time() + timeout
     while time.time() < deadline:
-        found = s.xdotool("search", "--onlyvisible", "--name", "^" + re.escape(title) + "$",
-                          check=False).split()
+        found = s.windows_named(title)
         fresh = [w for w in found if w != other]
         if fresh:
             return fresh[0]

@@ -7,7 +7,6 @@ screen.
 
     scale_e2e.py BUILD_DIR CAMPAIGN_EDITION CAMPAIGN_PROGRAM
 """
-import re
 import sys
 import time
 
@@ -30,8 +29,7 @@ def wait_splash(s, main_title, timeout=15):
     """The program's first visible window, seen before the main window."""
     deadline = time.time() + timeout
     while time.time() < deadline:
-        if s.xdotool("search", "--onlyvisible", "--name", "^" + re.escape(main_title) + "$",
-                     check=False):
+        if s.windows_named(main_title):
             raise Failure("the main window came up before any splash was seen")
         found = s.xdotool("search", "--onlyvisible", "--pid", s.app.pid, check=False)
         if found:

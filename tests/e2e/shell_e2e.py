@@ -3,7 +3,6 @@
 window after playing its two sounds in full; Alt+G A opens the about box, F1 the
 help topics; without the splash's wave files the game still comes up."""
 import os
-import re
 import sys
 import time
 import wave
@@ -21,8 +20,8 @@ def visible_windows(s):
 
 
 def main_window(s):
-    out = s.xdotool("search", "--onlyvisible", "--name", "^" + re.escape(MAIN) + "$", check=False)
-    return out.split()[0] if out else None
+    found = s.windows_named(MAIN)
+    return found[0] if found else None
 
 
 def wait_splash(s, timeout=15):

@@ -50,7 +50,13 @@ if [[ $args == *" source "* ]]; then
 fi
 exit 0
 """,
-    "apt-cache": 'echo "Package: qt6-base"',
+    "apt-cache": r"""
+if [[ $1 == depends && $2 == clang ]]; then
+  printf 'clang\n  Depends: clang-%s\n  Breaks: <clang-3.2>\n' "$(cat "$FAKE/clang-version")"
+  exit 0
+fi
+echo "Package: qt6-base"
+""",
     "sudo": 'exec "$@"',
     "patch": "exit 0",
     "make": r"""
@@ -174,6 +180,27 @@ class FreshMachine(unittest.TestCase):
         r = self.run_script("install-deps", "--server")
         self.assertEqual(r.returncode, 0, r.stderr)
         self.assertFalse((self.fake / "service-calls").exists())
+
+    def test_fuzz_installs_the_clang_and_libfuzzer_of_the_release(self):
+        for version in ("14", "19"):
+            with self.subTest(version=version):
+                self.flag("clang-version", version)
+                r = self.run_script("install-deps", "--fuzz")
+                self.assertEqual(r.returncode, 0, r.stderr)
+                self.assertEqual(r.stdout, "")
+                installed = (self.fake / "installed").read_text().split()
+                self.assertIn(f"clang-{version}", installed)
+                self.assertIn(f"libfuzzer-{version}-dev", installed)
+        self.assertEqual([p for p in installed if p.startswith("libfuzzer")],
+                         ["libfuzzer-14-dev", "libfuzzer-19-dev"])
+
+    def test_deps_list_is_the_packages_and_installs_nothing(self):
+        r = self.run_script("install-deps", "--list")
+        self.assertEqual(r.returncode, 0, r.stderr)
+        packages = r.stdout.split()
+        self.assertIn("qt6-base-dev", packages)
+        self.assertEqual(len(packages), len(set(packages)))
+        self.assertFalse((self.fake / "installed").exists())
 
     def test_deb_src_from_either_source_layout(self):
         (self.apt / "sources.list").unlink()

@@ -132,13 +132,16 @@ private slots:
     // menu), the board has them again when the frame becomes active.
     void activatingTheFrameGivesTheBoardTheKeys() {
         frame().show();
-        QApplication::setActiveWindow(&frame());
+        frame().activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&frame()));
         frame().menuBar()->setFocus();
         QCOMPARE(QApplication::focusWidget(), frame().menuBar());
         QWidget other;
         other.show();
-        QApplication::setActiveWindow(&other);
-        QApplication::setActiveWindow(&frame());
+        other.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&other));
+        frame().activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&frame()));
         QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(&board()));
     }
 
