@@ -294,9 +294,15 @@ def fill_by_keys(s, form):
 
 def campaign(s):
     """The campaign edition, played by a Windows user named in Cyrillic letters:
-    complete, join, fill in, Submit; the record arrives, with the user's name."""
+    complete, join, fill in, Submit. The record file is written, with the user's
+    name; the server offers no TLS, so it receives nothing, not even the login.
+    (A TLS upload is not driven here. Under Debian 12's Wine, an upload that
+    trusts the test server's certificate as its CAFile ends the program in
+    Wine's own error box during the handshake, and one that goes by the system's
+    store succeeds though nothing there trusts the test certificate: neither
+    says what Windows does.)"""
     shutil.copy2(os.path.join(s.build_dir, "tintwork-campaign-edition.exe"), s.app_dir)
-    server = campaign_e2e.FtpServer()
+    server = campaign_e2e.FtpServer(None)
     account = s.env.get("USER")
     s.env["USER"] = PLAYER  # Wine names the Windows user after the Unix one
     try:
@@ -307,31 +313,30 @@ def campaign(s):
         s.screenshot("entry-form", form)
         fill_by_keys(s, form)
         s.keys("alt+b")  # Su&bmit
-        if not server.wait_record(timeout=120):
-            s.screenshot("upload")
-            raise Failure("no record arrived on the FTP server")
         code = s.query(r"HKLM\SOFTWARE\Tintwork")["(Default)"][2]
-        if server.records() != [f"{code}.csv"]:
-            raise Failure(f"expected {code}.csv on the server, found {server.records()}")
         record_file = os.path.join(s.prefix, "drive_c", "users", PLAYER, "AppData", "Local",
                                    "Tintwork", "TWkForm.csv")
         wait_for(lambda: os.path.exists(record_file), "the record file in local app data",
                  timeout=60)
-        with open(record_file, "rb") as f:
-            record = f.read()
-        with open(os.path.join(server.home, server.records()[0]), "rb") as f:
-            if f.read() != record:
-                raise Failure("the uploaded record differs from the record file")
+        wait_for(lambda: any(c.startswith(b"AUTH") for c in server.commands()),
+                 "the game to ask the server for TLS", timeout=120)
+        box = s.wait_window("Tintwork", timeout=60)  # the failure's message box
+        s.screenshot("no-tls-refused")
+        sent = [c for c in server.commands() if not c.startswith(b"AUTH")]
+        if sent or server.records():
+            raise Failure(f"a server without TLS was sent {sent}, records {server.records()}")
         if os.path.exists(os.path.join(s.app_dir, "TWkForm.csv")):
             raise Failure("the record was written into the program's folder")
-        text = record.decode("utf-8")
+        with open(record_file, "rb") as f:
+            text = f.read().decode("utf-8")
         if not text.startswith(f'Gold,{code},"') or f'","{PLAYER}",' not in text or \
                 not text.endswith(
                 ',25/25,FALSE,"Ann Lee","ann@example.org",Canada,Female,"26 to 40",'
                 '"US$1,000 or below","Teacher"\r\n'):
             raise Failure(f"unexpected record: {text!r}")
-        print(f"record: {text.strip()}")
-        s.screenshot("entry-form-uploaded", form)
+        print(f"record: {text.strip()}; a server without TLS got only AUTH")
+        s.focus(box)
+        s.keys("Return")
         s.exit_with_ctrl_x(game.wid)
     finally:
         if account is None:
