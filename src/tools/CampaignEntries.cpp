@@ -3,6 +3,7 @@
 #include "campaign/CampaignRules.h"
 #include "settings/EditionSettings.h"
 #include "settings/GameState.h"
+#include "settings/Text.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -134,9 +135,8 @@ QString printable(const QString& text) {
     QString shown;
     shown.reserve(text.size());
     for (const QChar c : text) {
-        const char16_t u = c.unicode();
-        if (u < 0x20 || (u >= 0x7f && u < 0xa0))
-            shown += QStringLiteral("\\x%1").arg(int(u), 2, 16, QLatin1Char('0'));
+        if (isControlCharacter(c))
+            shown += QStringLiteral("\\x%1").arg(int(c.unicode()), 2, 16, QLatin1Char('0'));
         else
             shown += c;
     }
