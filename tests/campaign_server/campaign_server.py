@@ -9,6 +9,7 @@ import signal
 import socket
 import ssl
 import subprocess
+import sys
 import tempfile
 import time
 
@@ -205,3 +206,16 @@ def tls_client(server, user=None, password=None, source="127.0.0.1", cafile=None
     client.login(user or shipped_user, password or shipped_password)
     client.prot_p()
     return client
+
+
+def run_test(server, test, failures):
+    """Runs test(server), then closes the server: 0 when it passed, 1 after one
+    of `failures`, told with the server's log."""
+    try:
+        test(server)
+    except failures as e:
+        print(f"FAILED: {e}\n--- server log ---\n{server.server_log()}", file=sys.stderr)
+        return 1
+    finally:
+        server.close()
+    return 0

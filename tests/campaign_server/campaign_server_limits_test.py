@@ -15,7 +15,7 @@ import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from campaign_server import CampaignServer, ServerFailure, tls_client  # noqa: E402
+from campaign_server import CampaignServer, ServerFailure, run_test, tls_client  # noqa: E402
 
 REFUSED = (ftplib.error_perm, ftplib.error_temp, EOFError, OSError)
 SESSION_TIME = 8
@@ -144,21 +144,18 @@ def check_disk_cap():
         server.close()
 
 
+def run(server):
+    check_connections_before_login(server)
+    check_trickle_ends(server)
+    check_entries_per_address(server)
+    check_flood(server)
+    check_disk_cap()
+
+
 def main():
     server = CampaignServer(["--max-entries-per-hour", "3",
                              "--max-session-time", str(SESSION_TIME)])
-    try:
-        check_connections_before_login(server)
-        check_trickle_ends(server)
-        check_entries_per_address(server)
-        check_flood(server)
-        check_disk_cap()
-    except (Failure, ServerFailure) as e:
-        print(f"FAILED: {e}\n--- server log ---\n{server.server_log()}", file=sys.stderr)
-        return 1
-    finally:
-        server.close()
-    return 0
+    return run_test(server, run, (Failure, ServerFailure))
 
 
 if __name__ == "__main__":

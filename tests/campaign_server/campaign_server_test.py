@@ -15,7 +15,8 @@ import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from campaign_server import CampaignServer, shipped_account, tls_client  # noqa: E402
+from campaign_server import (CampaignServer, run_test, shipped_account,  # noqa: E402
+                             tls_client)
 
 ENTRY = "042-007-913-500.csv"
 OTHER = "042-007-913-501.csv"
@@ -213,25 +214,22 @@ def run(server):
         raise Failure(f"the entries folder changed: {names}")
 
 
+def run_then_stop(server):
+    run(server)
+    idle = tls_client(server)
+    status = server.stop()
+    if status != 0 or server.accepts():
+        raise Failure(f"SIGTERM: the script ended with {status}, the port still open: "
+                      f"{server.accepts()}")
+    if not session_ends(idle):
+        raise Failure("SIGTERM: an open session went on")
+    print("SIGTERM: stopped cleanly, the open session ended")
+
+
 def main():
     # Every check is a connection of its own: more than a player makes in a minute.
     server = CampaignServer(["--max-connections-per-minute", "200"])
-    try:
-        run(server)
-        idle = tls_client(server)
-        status = server.stop()
-        if status != 0 or server.accepts():
-            raise Failure(f"SIGTERM: the script ended with {status}, the port still open: "
-                          f"{server.accepts()}")
-        if not session_ends(idle):
-            raise Failure("SIGTERM: an open session went on")
-        print("SIGTERM: stopped cleanly, the open session ended")
-    except Failure as e:
-        print(f"FAILED: {e}\n--- server log ---\n{server.server_log()}", file=sys.stderr)
-        return 1
-    finally:
-        server.close()
-    return 0
+    return run_test(server, run_then_stop, Failure)
 
 
 if __name__ == "__main__":
